@@ -13,6 +13,7 @@
 #include "engine/CBootPage.h"
 #include "engine/CPage_Header.h"
 #include "engine/DatabaseFile.h"
+#include "engine/DamageReport.h"
 #include "engine/IamPage.h"
 #include "engine/MemoryByteSource.h"
 #include "engine/SlotArray.h"
@@ -42,11 +43,9 @@ inline void openAndSweep(const std::uint8_t* data, std::size_t size) {
                                u"/fuzz/input.mdf", ui, app, 0);
   if (!file->opened) return;
   readBootPage(*file);
-  for (std::uint8_t legacy : {0, 1}) {
-    app.LegacyLayout = legacy;
-    for (const auto& [objectId, refs] : file->iamPages)
-      if (!refs.empty()) (void)iamChainPages(*file, refs.front(), refs);
-  }
+  DamageReport damage;
+  for (const auto& [objectId, refs] : file->iamPages)
+    if (!refs.empty()) (void)iamChainPages(*file, refs.front(), &app.stopRequested, &damage);
   for (const auto& [objectId, refs] : file->dataPages)
     for (const auto& ref : refs) (void)file->readDisplacedRawPage(ref);
 }

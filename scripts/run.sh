@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs the main job: recovers a database with
 # the command line and shows what was recovered.
-# Usage: scripts/run.sh [DATAFILE.mdf]
+# With --gui it starts the desktop program on the data file instead.
+# Usage: scripts/run.sh [--gui] [DATAFILE.mdf]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+GUI=0
+if [ "${1:-}" = "--gui" ]; then
+  GUI=1
+  shift
+fi
 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh" release
 CLI="$ROOT/build/release/bin/vantrelsql-cli"
@@ -16,6 +22,9 @@ if [ -z "$FILE" ]; then
   # same bytes on every run.
   FILE="$OUT/demo.mdf"
   "$ROOT/build/release/bin/vantrelsql-demo-db" "$FILE"
+fi
+if [ "$GUI" = 1 ]; then
+  exec "$ROOT/build/release/bin/vantrelsql" "$FILE"
 fi
 # Every step writes its UTF-16 log beside the results.
 "$CLI" --log-folder "$OUT" info "$FILE"

@@ -10,6 +10,7 @@ PACKAGES=(
   libicu-dev
   qt6-base-dev
   unixodbc-dev tdsodbc libsqliteodbc
+  libsqlite3-dev
   xvfb fonts-wqy-microhei
 )
 

@@ -451,19 +451,19 @@ void DatabaseBuilder::writeTable(std::size_t t) {
   }
 
   // Catalog rows.
-  auto spec = [&](std::uint32_t obj) -> const SysTableSpec& { return *systemTableSpec(obj, v); };
+  auto tableLayout = [&](std::uint32_t obj) -> const SysTableLayout& { return *systemTableLayout(obj, v); };
   auto addRow = [&](std::uint32_t obj, const SystemRowBuilder& b) { systemRows_[obj].push_back(b.build()); };
   const std::uint64_t when = fixedDateTime();
   auto objectRow = [&](std::uint32_t id, const std::u16string& name, const char* type, std::uint32_t status,
                        std::uint32_t parent, std::uint32_t intprop, std::uint32_t nsid = kSchemaDbo) {
-    SystemRowBuilder b(spec(sysobj::kSysSchObjs));
+    SystemRowBuilder b(tableLayout(sysobj::kSysSchObjs));
     b.set("id", id).setText("name", name).set("nsid", nsid).set("nsclass", 0).set("status", status);
     b.set("type", typeCode(type)).set("pid", parent).set("pclass", 1).set("intprop", intprop);
     b.set("created", when).set("modified", when).set("status2", 0);
     addRow(sysobj::kSysSchObjs, b);
   };
   auto textRow = [&](std::uint8_t valclass, std::uint32_t objid, std::uint32_t subobjid, const std::u16string& text) {
-    SystemRowBuilder b(spec(sysobj::kSysObjValues));
+    SystemRowBuilder b(tableLayout(sysobj::kSysObjValues));
     b.set("valclass", valclass).set("objid", objid).set("subobjid", subobjid).set("valnum", 0);
     b.setBytes("value", kObjValue);
     std::vector<std::uint8_t> bytes = moduleTextValue(text);
@@ -495,7 +495,7 @@ void DatabaseBuilder::writeTable(std::size_t t) {
     if (!c.computedText.empty()) status |= kColComputed;
     std::uint32_t collation = isCharacter(c.type) ? c.collationId.value_or(d_.collationId) : 0;
     std::int16_t length = ValueEncoder::catalogLength(c);
-    SystemRowBuilder b(spec(sysobj::kSysColPars));
+    SystemRowBuilder b(tableLayout(sysobj::kSysColPars));
     b.set("id", bt.objectId).set("number", 0).set("colid", colid).setText("name", c.name);
     b.set("xtype", c.type).set("utype", c.type).set("length", static_cast<std::uint16_t>(length));
     b.set("prec", ValueEncoder::precisionOf(c)).set("scale", ValueEncoder::scaleOf(c));
@@ -518,7 +518,7 @@ void DatabaseBuilder::writeTable(std::size_t t) {
 
   // Rowsets and their allocation units.
   auto rowsetRow = [&](std::uint64_t rowset, std::uint32_t indexId, std::uint64_t rows) {
-    SystemRowBuilder b(spec(sysobj::kSysRowsets));
+    SystemRowBuilder b(tableLayout(sysobj::kSysRowsets));
     b.set("rowsetid", rowset).set("ownertype", 1).set("idmajor", bt.objectId).set("idminor", indexId);
     b.set("numpart", 1).set("status", 0).set("fgidfs", 0).set("rcrows", rows).set("cmprlevel", 0);
     b.set("fillfact", 0).set("maxnullbit", static_cast<std::uint64_t>(layout.storedColumnCount()));
@@ -526,7 +526,7 @@ void DatabaseBuilder::writeTable(std::size_t t) {
     addRow(sysobj::kSysRowsets, b);
     if (v != CatalogVersion::k2005) return;
     // 2005 keeps these sizes in syshobts.
-    SystemRowBuilder h(spec(sysobj::kSysHobts));
+    SystemRowBuilder h(tableLayout(sysobj::kSysHobts));
     h.set("hobtid", rowset).set("status", kHobtStatus).set("fillfact", 0);
     h.set("maxnullbit", static_cast<std::uint64_t>(layout.storedColumnCount()));
     h.set("maxleaf", 4 + layout.fixedLength()).set("minleaf", 4 + layout.fixedLength());
@@ -534,7 +534,7 @@ void DatabaseBuilder::writeTable(std::size_t t) {
   };
   auto unitRow = [&](std::uint64_t auid, std::uint8_t type, std::uint64_t owner, std::uint32_t first,
                      std::uint32_t root, std::uint32_t iam, std::uint64_t pageCount) {
-    SystemRowBuilder b(spec(sysobj::kSysAllocUnits));
+    SystemRowBuilder b(tableLayout(sysobj::kSysAllocUnits));
     b.set("auid", auid).set("type", type).set("ownerid", owner).set("status", 0).set("fgid", 1);
     b.setAddress("pgfirst", first ? PageAddress{first, 1} : PageAddress{});
     b.setAddress("pgroot", root ? PageAddress{root, 1} : PageAddress{});
@@ -577,12 +577,12 @@ void DatabaseBuilder::writeTable(std::size_t t) {
       const std::int16_t length = ValueEncoder::catalogLength(c);
       const std::uint64_t inRow = length > 0 ? std::uint64_t(length)
                                   : ValueEncoder::isVariable(c) ? 0 : ValueEncoder::fixedSize(c);
-      SystemRowBuilder m(spec(sysobj::kSysRowsetColumns));
+      SystemRowBuilder m(tableLayout(sysobj::kSysRowsetColumns));
       m.set("rowsetid", bt.rowsetId).set("rowsetcolid", static_cast<std::uint64_t>(i + 1));
       m.set("hobtcolid", static_cast<std::uint64_t>(p.physicalOrdinal)).set("status", 0).set("rcmodified", 0);
       m.set("maxinrowlen", inRow);
       addRow(sysobj::kSysRowsetColumns, m);
-      SystemRowBuilder h(spec(sysobj::kSysHobtColumns));
+      SystemRowBuilder h(tableLayout(sysobj::kSysHobtColumns));
       h.set("hobtid", bt.rowsetId).set("hobtcolumnid", static_cast<std::uint64_t>(p.physicalOrdinal));
       h.set("status", c.nullable ? 0 : kHobtColNotNull).set("ordkey", ordkey).set("xtype", c.type);
       h.set("length", static_cast<std::uint16_t>(length)).set("prec", ValueEncoder::precisionOf(c));
@@ -593,7 +593,7 @@ void DatabaseBuilder::writeTable(std::size_t t) {
       addRow(sysobj::kSysHobtColumns, h);
       continue;
     }
-    SystemRowBuilder b(spec(sysobj::kSysRsCols));
+    SystemRowBuilder b(tableLayout(sysobj::kSysRsCols));
     // rscolid names the table column (its colid, so a computed column that
     // is not stored leaves a gap); hbcolid is the position in the stored row.
     b.set("rsid", bt.rowsetId).set("rscolid", static_cast<std::uint64_t>(i + 1));
@@ -608,7 +608,7 @@ void DatabaseBuilder::writeTable(std::size_t t) {
   // Indexes and their key columns, constraints behind them.
   auto indexRow = [&](std::uint32_t indid, const std::u16string* name, std::uint32_t status, std::uint8_t type,
                       std::uint64_t rowset) {
-    SystemRowBuilder b(spec(sysobj::kSysIdxStats));
+    SystemRowBuilder b(tableLayout(sysobj::kSysIdxStats));
     b.set("id", bt.objectId).set("indid", indid);
     if (name) b.setText("name", *name);
     b.set("status", status).set("intprop", 0).set("fillfact", 0).set("type", type).set("tinyprop", 0);
@@ -625,7 +625,7 @@ void DatabaseBuilder::writeTable(std::size_t t) {
                            : ix.unique ? kIndexStatusUnique : kIndexStatusPlain;
     indexRow(indid, &ix.name, status, ix.clustered ? 1 : 2, rowset);
     for (std::size_t k = 0; k < ix.columns.size(); ++k) {
-      SystemRowBuilder b(spec(sysobj::kSysIsCols));
+      SystemRowBuilder b(tableLayout(sysobj::kSysIsCols));
       b.set("idmajor", bt.objectId).set("idminor", indid).set("subid", k + 1).set("status", kIsColKey);
       b.set("intprop", columnIndex(ix.columns[k]) + 1).set("tinyprop1", k + 1).set("tinyprop2", 0);
       addRow(sysobj::kSysIsCols, b);
@@ -658,13 +658,13 @@ void DatabaseBuilder::writeModules() {
     std::uint32_t id = newObjectId(m.name);
     std::uint32_t parent = 0;
     if (auto it = objectIds_.find(m.parentTable); !m.parentTable.empty() && it != objectIds_.end()) parent = it->second;
-    SystemRowBuilder o(*systemTableSpec(sysobj::kSysSchObjs, v));
+    SystemRowBuilder o(*systemTableLayout(sysobj::kSysSchObjs, v));
     o.set("id", id).setText("name", m.name).set("nsid", kSchemaDbo).set("nsclass", 0).set("status", kModuleStatus);
     o.set("type", typeCode(type)).set("pid", parent).set("pclass", 1).set("intprop", 0);
     o.set("created", when).set("modified", when).set("status2", 0);
     systemRows_[sysobj::kSysSchObjs].push_back(o.build());
 
-    SystemRowBuilder t(*systemTableSpec(sysobj::kSysObjValues, v));
+    SystemRowBuilder t(*systemTableLayout(sysobj::kSysObjValues, v));
     // Procedures carry their group number 1 as subobjid, other modules 0.
     t.set("valclass", kValClassModule).set("objid", id).set("subobjid", m.kind == ModuleKind::kProcedure ? 1 : 0);
     t.set("valnum", 0).setBytes("value", kObjValue);
@@ -686,7 +686,7 @@ void DatabaseBuilder::writeModules() {
           if (t.columns[i].name == n) return static_cast<std::uint32_t>(i + 1);
         return 0;
       };
-      SystemRowBuilder o(*systemTableSpec(sysobj::kSysSchObjs, v));
+      SystemRowBuilder o(*systemTableLayout(sysobj::kSysSchObjs, v));
       o.set("id", fkId).setText("name", fk.name).set("nsid", kSchemaDbo).set("nsclass", 0).set("status", 0);
       o.set("type", typeCode("F ")).set("pid", tableId).set("pclass", 1);
       o.set("intprop", fk.columns.empty() ? 0 : colid(td, fk.columns[0]));
@@ -700,7 +700,7 @@ void DatabaseBuilder::writeModules() {
         if (ix.primaryKey || ix.uniqueConstraint) refIndex = id;
       }
       auto ref = [&](std::uint8_t cls, std::uint32_t depsub, std::uint32_t indep, std::uint32_t indepsub) {
-        SystemRowBuilder r(*systemTableSpec(sysobj::kSysSingleObjRefs, v));
+        SystemRowBuilder r(*systemTableLayout(sysobj::kSysSingleObjRefs, v));
         r.set("class", cls).set("depid", fkId).set("depsubid", depsub).set("indepid", indep).set("indepsubid", indepsub).set("status", 0);
         systemRows_[sysobj::kSysSingleObjRefs].push_back(r.build());
       };
@@ -727,7 +727,7 @@ void DatabaseBuilder::writeSystemTables() {
     ColumnDescription c;
     c.type = t;
     c.maxLength = 8000;
-    SystemRowBuilder b(*systemTableSpec(sysobj::kSysScalarTypes, v));
+    SystemRowBuilder b(*systemTableLayout(sysobj::kSysScalarTypes, v));
     std::int16_t length = t == xtype::kXml ? -1 : (ValueEncoder::isVariable(c) || isPadded(t)) ? ValueEncoder::catalogLength(c) : static_cast<std::int16_t>(ValueEncoder::fixedSize(c));
     if (ValueEncoder::isTextPointerType(c)) length = 16;
     if (t == xtype::kDecimal || t == xtype::kNumeric) {
@@ -742,13 +742,13 @@ void DatabaseBuilder::writeSystemTables() {
     systemRows_[sysobj::kSysScalarTypes].push_back(b.build());
   }
   {
-    SystemRowBuilder f(*systemTableSpec(sysobj::kSysFiles1, v));
+    SystemRowBuilder f(*systemTableLayout(sysobj::kSysFiles1, v));
     f.set("status", 2).set("fileid", 1).setText("name", d_.name).setText("filename", d_.name + u".mdf");
     systemRows_[sysobj::kSysFiles1].push_back(f.build());
   }
   for (std::uint32_t obj : systemTables) {
-    const SysTableSpec& s = *systemTableSpec(obj, v);
-    SystemRowBuilder o(*systemTableSpec(sysobj::kSysSchObjs, v));
+    const SysTableLayout& s = *systemTableLayout(obj, v);
+    SystemRowBuilder o(*systemTableLayout(sysobj::kSysSchObjs, v));
     o.set("id", obj).setText("name", std::u16string(s.tableName.begin(), s.tableName.end())).set("nsid", kSchemaSys);
     o.set("nsclass", 0).set("status", kSystemTableStatus).set("type", typeCode("S ")).set("pid", 0).set("pclass", 1);
     o.set("intprop", s.columns.size()).set("created", when).set("modified", when).set("status2", 0);
@@ -767,7 +767,7 @@ void DatabaseBuilder::writeSystemTables() {
     std::map<std::uint32_t, std::vector<std::vector<std::uint8_t>>> rows = systemRows_;
     for (std::uint32_t obj : systemTables) {
       std::uint64_t id = systemUnitId(obj);
-      SystemRowBuilder r(*systemTableSpec(sysobj::kSysRowsets, v));
+      SystemRowBuilder r(*systemTableLayout(sysobj::kSysRowsets, v));
       r.set("rowsetid", id).set("ownertype", 1).set("idmajor", obj).set("idminor", 1).set("numpart", 1);
       // The row count includes the rows this step adds to 5 and 7 (and to
       // 15 in 2005).
@@ -775,14 +775,14 @@ void DatabaseBuilder::writeSystemTables() {
                         (v == CatalogVersion::k2005 && obj == sysobj::kSysHobts);
       std::size_t selfAdded = self ? systemTables.size() : 0;
       r.set("status", 0).set("fgidfs", 0).set("rcrows", systemRows_[obj].size() + selfAdded);
-      r.set("maxnullbit", systemTableSpec(obj, v)->columns.size());
+      r.set("maxnullbit", systemTableLayout(obj, v)->columns.size());
       rows[sysobj::kSysRowsets].push_back(r.build());
       if (v == CatalogVersion::k2005) {
-        SystemRowBuilder h(*systemTableSpec(sysobj::kSysHobts, v));
-        h.set("hobtid", id).set("status", kHobtStatus).set("maxnullbit", systemTableSpec(obj, v)->columns.size());
+        SystemRowBuilder h(*systemTableLayout(sysobj::kSysHobts, v));
+        h.set("hobtid", id).set("status", kHobtStatus).set("maxnullbit", systemTableLayout(obj, v)->columns.size());
         rows[sysobj::kSysHobts].push_back(h.build());
       }
-      SystemRowBuilder a(*systemTableSpec(sysobj::kSysAllocUnits, v));
+      SystemRowBuilder a(*systemTableLayout(sysobj::kSysAllocUnits, v));
       std::uint32_t first = 0, iam = 0;
       std::size_t count = 0;
       if (final) {
@@ -799,7 +799,7 @@ void DatabaseBuilder::writeSystemTables() {
   };
   auto countPass = selfRows(false);
   for (std::uint32_t obj : systemTables) {
-    const SysTableSpec& s = *systemTableSpec(obj, v);
+    const SysTableLayout& s = *systemTableLayout(obj, v);
     std::uint16_t minLen = static_cast<std::uint16_t>(4 + s.fixedLength());
     std::size_t n = layOutSystemRows(systemUnitId(obj), countPass[obj], {}, minLen).size();
     Placement& p = placed[obj];
@@ -808,7 +808,7 @@ void DatabaseBuilder::writeSystemTables() {
   }
   auto finalRows = selfRows(true);
   for (std::uint32_t obj : systemTables) {
-    const SysTableSpec& s = *systemTableSpec(obj, v);
+    const SysTableLayout& s = *systemTableLayout(obj, v);
     std::uint16_t minLen = static_cast<std::uint16_t>(4 + s.fixedLength());
     for (const PageBuilder& p : layOutSystemRows(systemUnitId(obj), finalRows[obj], placed[obj].pages, minLen))
       pages_[p.header().pageId.page] = p.build();
@@ -876,7 +876,7 @@ struct LegacyIndexRow {
   std::uint64_t dataPages = 0, usedPages = 0, rows = 0;
 
   std::vector<std::uint8_t> build() const {
-    SystemRowBuilder b(*systemTableSpec(sysobj::kSysIndexes, CatalogVersion::k2000));
+    SystemRowBuilder b(*systemTableLayout(sysobj::kSysIndexes, CatalogVersion::k2000));
     auto address = [](std::uint32_t page) { return page ? PageAddress{page, 1} : PageAddress{}; };
     b.set("id", objectId).set("status", status).setAddress("first", address(first)).set("indid", indexId);
     b.setAddress("root", address(root)).set("minlen", minLen).set("keycnt", keyColumns.size());
@@ -892,7 +892,7 @@ struct LegacyIndexRow {
 
 void DatabaseBuilder::addLegacyObject(std::uint32_t id, const std::u16string& name, const char* type,
                                       std::uint32_t parent, std::uint16_t info) {
-  SystemRowBuilder b(*systemTableSpec(sysobj::kSysObjects, CatalogVersion::k2000));
+  SystemRowBuilder b(*systemTableLayout(sysobj::kSysObjects, CatalogVersion::k2000));
   b.setText("name", name).set("id", id).set("xtype", typeCode(type)).set("uid", kLegacyDbo).set("info", info);
   b.set("status", 0).set("base_schema_ver", 0).set("replinfo", 0).set("parent_obj", parent);
   b.set("crdate", fixedDateTime()).set("ftcatid", 0);
@@ -903,7 +903,7 @@ void DatabaseBuilder::addLegacyComments(std::uint32_t id, std::uint16_t number, 
   std::uint16_t colid = 1;
   std::size_t at = 0;
   do {
-    SystemRowBuilder b(*systemTableSpec(sysobj::kSysComments, CatalogVersion::k2000));
+    SystemRowBuilder b(*systemTableLayout(sysobj::kSysComments, CatalogVersion::k2000));
     b.set("id", id).set("number", number).set("colid", colid++).set("status", 0);
     b.setBytes("ctext", utf16le(text.substr(at, kLegacyCommentPiece)));
     systemRows_[sysobj::kSysComments].push_back(b.build());
@@ -936,7 +936,7 @@ void DatabaseBuilder::writeLegacyTableRows(const TableDescription& td, const Bui
     if (c.identity) colstat |= kLegacyColIdentity;
     if (!c.computedText.empty()) colstat |= kLegacyColComputed;
     const std::uint16_t xoffset = static_cast<std::uint16_t>(static_cast<std::int16_t>(p.stored ? p.leafOffset : 0));
-    SystemRowBuilder b(*systemTableSpec(sysobj::kSysColumns, CatalogVersion::k2000));
+    SystemRowBuilder b(*systemTableLayout(sysobj::kSysColumns, CatalogVersion::k2000));
     b.setText("name", c.name).set("id", bt.objectId).set("xtype", c.type);
     const std::uint8_t typestat = static_cast<std::uint8_t>((c.nullable ? 0 : kLegacyTypeStatNotNull) |
                                                             (isLegacyPadded(c.type) ? kLegacyTypeStatPadded : 0));
@@ -1049,7 +1049,7 @@ void DatabaseBuilder::writeLegacySystemTables() {
   const CatalogVersion v = CatalogVersion::k2000;
   auto typeRow = [&](std::uint8_t t, std::uint16_t userType, const std::u16string& name, std::int16_t length,
                      std::uint8_t precision, std::uint8_t scale, std::uint8_t status) {
-    SystemRowBuilder b(*systemTableSpec(sysobj::kSysTypes, v));
+    SystemRowBuilder b(*systemTableLayout(sysobj::kSysTypes, v));
     b.setText("name", name).set("xtype", t).set("status", status).set("xusertype", userType);
     b.set("length", static_cast<std::uint16_t>(length)).set("xprec", precision).set("xscale", scale);
     b.set("tdefault", 0).set("domain", 0).set("uid", kLegacyDbo).set("reserved", 0);
@@ -1077,12 +1077,12 @@ void DatabaseBuilder::writeLegacySystemTables() {
   typeRow(xtype::kNVarChar, kLegacySysNameUserType, u"sysname", kLegacySysNameLength, 0, 0,
           kLegacyTypeTimestampOrSysName);
   {
-    SystemRowBuilder f(*systemTableSpec(sysobj::kSysFiles1, v));
+    SystemRowBuilder f(*systemTableLayout(sysobj::kSysFiles1, v));
     f.set("status", 2).set("fileid", 1).setText("name", d_.name).setText("filename", d_.name + u".mdf");
     systemRows_[sysobj::kSysFiles1].push_back(f.build());
   }
   for (std::uint32_t obj : kLegacySystemTables) {
-    const SysTableSpec& s = *systemTableSpec(obj, v);
+    const SysTableLayout& s = *systemTableLayout(obj, v);
     addLegacyObject(obj, std::u16string(s.tableName.begin(), s.tableName.end()), "S ", 0,
                     static_cast<std::uint16_t>(s.columns.size()));
   }
@@ -1100,7 +1100,7 @@ void DatabaseBuilder::writeLegacySystemTables() {
   auto withSelfRows = [&](bool final) {
     std::map<std::uint32_t, std::vector<std::vector<std::uint8_t>>> rows = systemRows_;
     for (std::uint32_t obj : kLegacySystemTables) {
-      const SysTableSpec& s = *systemTableSpec(obj, v);
+      const SysTableLayout& s = *systemTableLayout(obj, v);
       LegacyIndexRow r;
       r.objectId = obj;
       r.indexId = indexIdOf(obj);
@@ -1122,7 +1122,7 @@ void DatabaseBuilder::writeLegacySystemTables() {
   };
   auto countPass = withSelfRows(false);
   for (std::uint32_t obj : kLegacySystemTables) {
-    const std::uint16_t minLen = static_cast<std::uint16_t>(4 + systemTableSpec(obj, v)->fixedLength());
+    const std::uint16_t minLen = static_cast<std::uint16_t>(4 + systemTableLayout(obj, v)->fixedLength());
     const std::size_t n = layOutSystemRows(allocUnitId(0, obj), countPass[obj], {}, minLen).size();
     Placement& p = placed[obj];
     p.unit = alloc_.newUnit(allocUnitId(indexIdOf(obj), obj));
@@ -1130,7 +1130,7 @@ void DatabaseBuilder::writeLegacySystemTables() {
   }
   auto finalRows = withSelfRows(true);
   for (std::uint32_t obj : kLegacySystemTables) {
-    const std::uint16_t minLen = static_cast<std::uint16_t>(4 + systemTableSpec(obj, v)->fixedLength());
+    const std::uint16_t minLen = static_cast<std::uint16_t>(4 + systemTableLayout(obj, v)->fixedLength());
     for (const PageBuilder& p : layOutSystemRows(allocUnitId(0, obj), finalRows[obj], placed[obj].pages, minLen))
       pages_[p.header().pageId.page] = p.build();
   }

@@ -6,39 +6,39 @@
 
 namespace synth {
 
-SystemRowBuilder::SystemRowBuilder(const SysTableSpec& spec) : spec_(spec), fixed_(spec.fixedLength(), 0) {
+SystemRowBuilder::SystemRowBuilder(const SysTableLayout& layout) : layout_(layout), fixed_(layout.fixedLength(), 0) {
   // Variable columns that are never given a value are NULL, as in real rows.
-  for (std::size_t i = 0; i < spec_.columns.size(); ++i)
-    if (spec_.columns[i].size == 0) nulls_.insert(static_cast<int>(i));
+  for (std::size_t i = 0; i < layout_.columns.size(); ++i)
+    if (layout_.columns[i].size == 0) nulls_.insert(static_cast<int>(i));
 }
 
 SystemRowBuilder& SystemRowBuilder::set(std::string_view column, std::uint64_t value) {
   std::vector<std::uint8_t> b;
   putU64(b, value);
-  int i = spec_.columnIndexOf(column);
-  if (i >= 0 && spec_.columns[std::size_t(i)].size != 0) b.resize(std::min<std::size_t>(8, spec_.columns[std::size_t(i)].size));
+  int i = layout_.columnIndexOf(column);
+  if (i >= 0 && layout_.columns[std::size_t(i)].size != 0) b.resize(std::min<std::size_t>(8, layout_.columns[std::size_t(i)].size));
   return setBytes(column, b);
 }
 
 SystemRowBuilder& SystemRowBuilder::setBytes(std::string_view column, std::span<const std::uint8_t> bytes) {
-  int i = spec_.columnIndexOf(column);
+  int i = layout_.columnIndexOf(column);
   if (i < 0) return *this;
   nulls_.erase(i);
-  const SysColumnSpec& c = spec_.columns[std::size_t(i)];
+  const SysColumnLayout& c = layout_.columns[std::size_t(i)];
   if (c.size == 0) {
     vars_[i].assign(bytes.begin(), bytes.end());
     return *this;
   }
-  int at = spec_.fixedOffsetOf(column);
+  int at = layout_.fixedOffsetOf(column);
   for (std::size_t k = 0; k < c.size; ++k) fixed_[std::size_t(at) + k] = k < bytes.size() ? bytes[k] : 0;
   return *this;
 }
 
 SystemRowBuilder& SystemRowBuilder::setText(std::string_view column, std::u16string_view text) {
   std::vector<std::uint8_t> b = utf16le(text);
-  int i = spec_.columnIndexOf(column);
-  if (i >= 0 && spec_.columns[std::size_t(i)].size != 0) {
-    while (b.size() + 2 <= spec_.columns[std::size_t(i)].size) putU16(b, u' ');
+  int i = layout_.columnIndexOf(column);
+  if (i >= 0 && layout_.columns[std::size_t(i)].size != 0) {
+    while (b.size() + 2 <= layout_.columns[std::size_t(i)].size) putU16(b, u' ');
   }
   return setBytes(column, b);
 }
@@ -56,13 +56,13 @@ SystemRowBuilder& SystemRowBuilder::setAddress(std::string_view column, PageAddr
 
 SystemRowBuilder& SystemRowBuilder::setComplex(std::string_view column, std::span<const std::uint8_t> bytes) {
   setBytes(column, bytes);
-  int i = spec_.columnIndexOf(column);
+  int i = layout_.columnIndexOf(column);
   if (i >= 0) complex_.insert(i);
   return *this;
 }
 
 SystemRowBuilder& SystemRowBuilder::setNull(std::string_view column) {
-  int i = spec_.columnIndexOf(column);
+  int i = layout_.columnIndexOf(column);
   if (i < 0) return *this;
   nulls_.insert(i);
   vars_.erase(i);
@@ -72,13 +72,13 @@ SystemRowBuilder& SystemRowBuilder::setNull(std::string_view column) {
 std::vector<std::uint8_t> SystemRowBuilder::build() const {
   RecordBuilder r;
   r.fixed(fixed_);
-  r.columnCount(static_cast<std::uint16_t>(spec_.columns.size()));
+  r.columnCount(static_cast<std::uint16_t>(layout_.columns.size()));
   for (int i : nulls_) r.nullColumn(std::size_t(i));
   // Variable columns up to the last one that holds at least one byte:
   // SQL Server stores no trailing NULL or empty variable columns.
   std::vector<int> varColumns;
-  for (std::size_t i = 0; i < spec_.columns.size(); ++i)
-    if (spec_.columns[i].size == 0) varColumns.push_back(static_cast<int>(i));
+  for (std::size_t i = 0; i < layout_.columns.size(); ++i)
+    if (layout_.columns[i].size == 0) varColumns.push_back(static_cast<int>(i));
   std::size_t stored = 0;
   for (std::size_t k = 0; k < varColumns.size(); ++k)
     if (auto it = vars_.find(varColumns[k]); it != vars_.end() && !it->second.empty()) stored = k + 1;

@@ -1,6 +1,6 @@
 #pragma once
 // Builds one row of a system base table from named column values, laid out
-// by the table's SysTableSpec: fixed columns in the fixed part at their
+// by the table's SysTableLayout: fixed columns in the fixed part at their
 // offsets, variable columns in order, null-bitmap bit i for column i. Unset
 // fixed columns are zeros and unset variable columns NULL; NULL or empty
 // variable columns at the end are not stored (as SQL Server does), inner
@@ -21,7 +21,7 @@ namespace synth {
 
 class SystemRowBuilder {
  public:
-  explicit SystemRowBuilder(const SysTableSpec& spec);
+  explicit SystemRowBuilder(const SysTableLayout& layout);
 
   // Integer of the column's own size (little-endian, cut to that size).
   SystemRowBuilder& set(std::string_view column, std::uint64_t value);
@@ -37,11 +37,11 @@ class SystemRowBuilder {
   SystemRowBuilder& setComplex(std::string_view column, std::span<const std::uint8_t> bytes);
   SystemRowBuilder& setNull(std::string_view column);
 
-  const SysTableSpec& spec() const { return spec_; }
+  const SysTableLayout& layout() const { return layout_; }
   std::vector<std::uint8_t> build() const;
 
  private:
-  const SysTableSpec& spec_;
+  const SysTableLayout& layout_;
   std::vector<std::uint8_t> fixed_;
   std::map<int, std::vector<std::uint8_t>> vars_;  // by column index
   std::set<int> complex_;

@@ -2,24 +2,24 @@
 
 namespace synth {
 
-std::size_t SysTableSpec::fixedLength() const {
+std::size_t SysTableLayout::fixedLength() const {
   std::size_t n = 0;
-  for (const SysColumnSpec& c : columns) n += c.size;
+  for (const SysColumnLayout& c : columns) n += c.size;
   return n;
 }
 
-int SysTableSpec::fixedOffsetOf(std::string_view column) const {
+int SysTableLayout::fixedOffsetOf(std::string_view column) const {
   int offset = 0;
-  for (const SysColumnSpec& c : columns) {
+  for (const SysColumnLayout& c : columns) {
     if (c.name == column) return c.size == 0 ? -1 : offset;
     offset += c.size;
   }
   return -1;
 }
 
-int SysTableSpec::variableIndexOf(std::string_view column) const {
+int SysTableLayout::variableIndexOf(std::string_view column) const {
   int index = 0;
-  for (const SysColumnSpec& c : columns) {
+  for (const SysColumnLayout& c : columns) {
     if (c.size != 0) continue;
     if (c.name == column) return index;
     ++index;
@@ -27,7 +27,7 @@ int SysTableSpec::variableIndexOf(std::string_view column) const {
   return -1;
 }
 
-int SysTableSpec::columnIndexOf(std::string_view column) const {
+int SysTableLayout::columnIndexOf(std::string_view column) const {
   for (std::size_t i = 0; i < columns.size(); ++i)
     if (columns[i].name == column) return static_cast<int>(i);
   return -1;
@@ -37,7 +37,7 @@ namespace {
 
 bool atLeast(CatalogVersion v, CatalogVersion w) { return static_cast<std::uint16_t>(v) >= static_cast<std::uint16_t>(w); }
 
-SysTableSpec sysFiles1() {
+SysTableLayout sysFiles1() {
   return {sysobj::kSysFiles1, "sysfiles1", {{"status", 4}, {"fileid", 2}, {"name", 256}, {"filename", 520}}};
 }
 
@@ -47,18 +47,18 @@ SysTableSpec sysFiles1() {
 // tinyprop3 to sysiscols, 2016 adds tinyprop4. 2005 keeps the sizes and
 // layout of a rowset in tables of their own (4, 13, 15), so its sysrowsets
 // ends at rcrows, and its sysallocunits has no dbfragid.
-std::vector<SysTableSpec> laterLayout(CatalogVersion v) {
+std::vector<SysTableLayout> laterLayout(CatalogVersion v) {
   bool is2005 = !atLeast(v, CatalogVersion::k2008);
   bool is2012 = atLeast(v, CatalogVersion::k2012);
-  std::vector<SysTableSpec> t;
+  std::vector<SysTableLayout> t;
 
-  SysTableSpec au{sysobj::kSysAllocUnits, "sysallocunits",
+  SysTableLayout au{sysobj::kSysAllocUnits, "sysallocunits",
                   {{"auid", 8}, {"type", 1}, {"ownerid", 8}, {"status", 4}, {"fgid", 2}, {"pgfirst", 6},
                    {"pgroot", 6}, {"pgfirstiam", 6}, {"pcused", 8}, {"pcdata", 8}, {"pcreserved", 8}}};
   if (!is2012 && !is2005) au.columns.push_back({"dbfragid", 4});
   t.push_back(au);
 
-  SysTableSpec rowsets{sysobj::kSysRowsets, "sysrowsets",
+  SysTableLayout rowsets{sysobj::kSysRowsets, "sysrowsets",
                        {{"rowsetid", 8}, {"ownertype", 1}, {"idmajor", 4}, {"idminor", 4}, {"numpart", 4},
                         {"status", 4}, {"fgidfs", 2}, {"rcrows", 8}}};
   if (!is2005)
@@ -81,7 +81,7 @@ std::vector<SysTableSpec> laterLayout(CatalogVersion v) {
                  {{"hobtid", 8}, {"status", 4}, {"fillfact", 1}, {"maxnullbit", 2}, {"maxleaf", 4}, {"maxint", 2},
                   {"minleaf", 2}, {"minint", 2}, {"lockres", 8}}});
   } else {
-    SysTableSpec rs{sysobj::kSysRsCols, "sysrscols",
+    SysTableLayout rs{sysobj::kSysRsCols, "sysrscols",
                     {{"rsid", 8}, {"rscolid", 4}, {"hbcolid", 4}, {"rcmodified", 8}, {"ti", 4}, {"cid", 4},
                      {"ordkey", 2}, {"maxinrowlen", 2}, {"status", 4}, {"offset", 4}, {"nullbit", 4}, {"bitpos", 2},
                      {"colguid", 0}}};
@@ -89,7 +89,7 @@ std::vector<SysTableSpec> laterLayout(CatalogVersion v) {
     t.push_back(rs);
   }
 
-  SysTableSpec so{sysobj::kSysSchObjs, "sysschobjs",
+  SysTableLayout so{sysobj::kSysSchObjs, "sysschobjs",
                   {{"id", 4}, {"name", 0}, {"nsid", 4}, {"nsclass", 1}, {"status", 4}, {"type", 2}, {"pid", 4},
                    {"pclass", 1}, {"intprop", 4}, {"created", 8}, {"modified", 8}}};
   if (is2012) so.columns.push_back({"status2", 4});
@@ -108,7 +108,7 @@ std::vector<SysTableSpec> laterLayout(CatalogVersion v) {
                {{"id", 4}, {"indid", 4}, {"name", 0}, {"status", 4}, {"intprop", 4}, {"fillfact", 1}, {"type", 1},
                 {"tinyprop", 1}, {"dataspace", 4}, {"lobds", 4}, {"rowset", 8}}});
 
-  SysTableSpec is{sysobj::kSysIsCols, "sysiscols",
+  SysTableLayout is{sysobj::kSysIsCols, "sysiscols",
                   {{"idmajor", 4}, {"idminor", 4}, {"subid", 4}, {"status", 4}, {"intprop", 4}, {"tinyprop1", 1},
                    {"tinyprop2", 1}}};
   if (is2012) is.columns.push_back({"tinyprop3", 1});
@@ -128,9 +128,9 @@ std::vector<SysTableSpec> laterLayout(CatalogVersion v) {
 // SQL Server 2000 keeps columns that are computed or unused as physical
 // columns that are always NULL; they count in the column count and the null
 // bitmap but take no space (trailing variable columns are not stored).
-std::vector<SysTableSpec> legacyLayout() {
-  std::vector<SysTableSpec> t;
-  SysTableSpec ob{sysobj::kSysObjects, "sysobjects",
+std::vector<SysTableLayout> legacyLayout() {
+  std::vector<SysTableLayout> t;
+  SysTableLayout ob{sysobj::kSysObjects, "sysobjects",
                   // xtype takes 4 bytes of the fixed part: the type code, then
                   // two bytes that are zero in every real row (uid is at 8).
                   {{"name", 0}, {"id", 4}, {"xtype", 4}, {"uid", 2}, {"info", 2}, {"status", 4},
@@ -167,18 +167,18 @@ std::vector<SysTableSpec> legacyLayout() {
 
 }  // namespace
 
-const SysTableSpec* systemTableSpec(std::uint32_t objectId, CatalogVersion version) {
-  static const std::vector<SysTableSpec> k2000 = legacyLayout();
-  static const std::vector<SysTableSpec> k2005 = laterLayout(CatalogVersion::k2005);
-  static const std::vector<SysTableSpec> k2008 = laterLayout(CatalogVersion::k2008);
-  static const std::vector<SysTableSpec> k2012 = laterLayout(CatalogVersion::k2012);
-  static const std::vector<SysTableSpec> k2016 = laterLayout(CatalogVersion::k2016);
-  const std::vector<SysTableSpec>* set = &k2012;
+const SysTableLayout* systemTableLayout(std::uint32_t objectId, CatalogVersion version) {
+  static const std::vector<SysTableLayout> k2000 = legacyLayout();
+  static const std::vector<SysTableLayout> k2005 = laterLayout(CatalogVersion::k2005);
+  static const std::vector<SysTableLayout> k2008 = laterLayout(CatalogVersion::k2008);
+  static const std::vector<SysTableLayout> k2012 = laterLayout(CatalogVersion::k2012);
+  static const std::vector<SysTableLayout> k2016 = laterLayout(CatalogVersion::k2016);
+  const std::vector<SysTableLayout>* set = &k2012;
   if (version == CatalogVersion::k2000) set = &k2000;
   else if (!atLeast(version, CatalogVersion::k2008)) set = &k2005;
   else if (!atLeast(version, CatalogVersion::k2012)) set = &k2008;
   else if (atLeast(version, CatalogVersion::k2016)) set = &k2016;
-  for (const SysTableSpec& s : *set)
+  for (const SysTableLayout& s : *set)
     if (s.objectId == objectId) return &s;
   return nullptr;
 }

@@ -28,15 +28,15 @@ enum class CatalogVersion : std::uint16_t {
   k2016 = 852,  // also 2017 and 2019 (869, 904)
 };
 
-struct SysColumnSpec {
+struct SysColumnLayout {
   std::string_view name;
   std::uint16_t size = 0;  // 0 = variable length
 };
 
-struct SysTableSpec {
+struct SysTableLayout {
   std::uint32_t objectId = 0;
   std::string_view tableName;
-  std::vector<SysColumnSpec> columns;
+  std::vector<SysColumnLayout> columns;
 
   // Size of the fixed part (sum of the fixed columns).
   std::size_t fixedLength() const;
@@ -78,6 +78,6 @@ constexpr std::uint32_t kAllocationPages = 99;
 
 // The layout of a system table for a catalog version, or nullptr when that
 // version has no such table (or the writer does not know it).
-const SysTableSpec* systemTableSpec(std::uint32_t objectId, CatalogVersion version);
+const SysTableLayout* systemTableLayout(std::uint32_t objectId, CatalogVersion version);
 
 }  // namespace synth

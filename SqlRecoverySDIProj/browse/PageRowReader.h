@@ -22,20 +22,15 @@ class PageRowReader {
                 bool legacyLayout);
 
   // The rows of a data page (type 1) in slot order; none when the page cannot
-  // be read or is no data page, or, with checkUnit, carries another
-  // allocation unit in its header.
-  std::vector<MaterializedRow> rowsOf(const PageRef& ref, bool checkUnit) const;
+  // be read or is no data page. Which pages are the table's is the page
+  // walker's decision, made when the list was built.
+  std::vector<MaterializedRow> rowsOf(const PageRef& ref) const;
 
  private:
   const DatabaseFile& file_;
   const TableDefinition& table_;
-  bool legacyLayout_;
   RowMaterializer materializer_;
   RowVariant variant_;
   std::vector<CdColumn> cdColumns_;
   RecordReadOptions readOptions_;
 };
-
-// Whether a page header names the table's own in-row allocation unit (the
-// 7.0/2000 layout: the table's object id with header index id 0).
-bool pageBelongsToTable(const CPage_Header& header, const TableDefinition& table, bool legacyLayout);

@@ -156,12 +156,14 @@ void RecordsView::finishSelection(const std::u16string& name) {
 
 void RecordsView::loadFirstPage() {
   app_.displayMode = 1;
-  RecordPageSource source(*file_, *table_, app_, catalog_->legacyLayout);
-  for (const PageSourceAttempt& attempt : source.attempts(advancedMode_)) {
-    pageList = source.pagesOf(attempt);
-    pageSource = attempt.kind;
+  TablePageWalker walker(*file_, *table_, catalog_->legacyLayout, app_.stopRequested);
+  for (const WalkStep& step : walker.steps(advancedMode_, WalkFor::RecordsView)) {
+    pageList = walker.pagesOf(step);
+    pageSource = step.kind;
+    // A Stop while a chain is walked ends the walk, not the load.
+    if (pageSource == WalkKind::Chain) app_.stopRequested = 0;
     const FillResult r = fillPage(PageBookmark{}, true, false);
-    if (pageSource == PageSourceKind::Chain) {
+    if (pageSource == WalkKind::Chain) {
       // The chain source reports its page by the grid's row count alone.
       const std::u16string text = wide::format("%lld", static_cast<long long>(r.kept));
       ui_.setCaptionText(text);
@@ -177,7 +179,7 @@ void RecordsView::loadFirstPage() {
     }
     // A clustered index's chain counts what it left in the grid; the IAM
     // walk of a heap counts what it took.
-    const bool gotRows = pageSource == PageSourceKind::Chain ? r.kept > 0 : r.taken > 0;
+    const bool gotRows = pageSource == WalkKind::Chain ? r.kept > 0 : r.taken > 0;
     if (gotRows || app_.stopRequested.load() != 0) break;
   }
   app_.displayMode = 0;
@@ -193,7 +195,7 @@ bool RecordsView::takeRow(const MaterializedRow& row, bool paging) {
   const auto& cols = row.columns;
   std::size_t k = 0;
   while (k < cols.size() && cols[k].physicalOrdinal == kComputedOrdinal) ++k;
-  const bool chainRules = pageSource == PageSourceKind::Chain;
+  const bool chainRules = pageSource == WalkKind::Chain;
   auto blank = [chainRules](const std::u16string& t) { return t.empty() || (chainRules && t == u"NULL"); };
 
   std::vector<std::u16string> cells;
@@ -205,7 +207,7 @@ bool RecordsView::takeRow(const MaterializedRow& row, bool paging) {
     if (blank(cols[j].valueText)) ++empties;
   }
   const std::size_t insertAt = chainRules ? static_cast<std::size_t>(keptRows_) : static_cast<std::size_t>(pageRowCounter);
-  const std::size_t at = model_.insertRow(insertAt, std::move(cells));
+  const std::size_t at = model_.insertRow(insertAt, std::move(cells), GridRowOrigin{row.origin, row.page, row.slot});
   // A row that carried nothing at all is dropped (it still counts as taken).
   const bool kept = empties != static_cast<int>(cols.size());
   if (kept) ++keptRows_;
@@ -215,7 +217,7 @@ bool RecordsView::takeRow(const MaterializedRow& row, bool paging) {
   const long long counter = chainRules ? keptRows_ : pageRowCounter;
   const std::u16string text = wide::format(" row %lld inserted", counter);
   ui_.setCaptionText(text);
-  const bool toLog = paging || pageSource == PageSourceKind::PageList || pageSource == PageSourceKind::Chain;
+  const bool toLog = paging || pageSource == WalkKind::PageList || pageSource == WalkKind::Chain;
   app_.replaceLastOutputLine(ui_, text, toLog);
   return kept;
 }
@@ -228,7 +230,6 @@ RecordsView::FillResult RecordsView::fillPage(PageBookmark start, bool firstPage
     pageBookmarks.push_back(PageBookmark{0, 0});
   }
   if (!reader_) return result;
-  const bool checkUnit = pageSource == PageSourceKind::Iam || pageSource == PageSourceKind::GuardedChain;
   const std::int64_t pages = static_cast<std::int64_t>(pageList.size());
   ui_.progressRange(0, clampToInt(std::max<std::int64_t>(0, pages - start.dataPageIndex)));
   bool done = false;
@@ -239,7 +240,7 @@ RecordsView::FillResult RecordsView::fillPage(PageBookmark start, bool firstPage
       pageBookmarks.push_back(PageBookmark{pi, 0});
       break;
     }
-    const std::vector<MaterializedRow> rows = reader_->rowsOf(pageList[static_cast<std::size_t>(pi)], checkUnit);
+    const std::vector<MaterializedRow> rows = reader_->rowsOf(pageList[static_cast<std::size_t>(pi)]);
     const std::int64_t firstRow = pi == start.dataPageIndex ? std::max<std::int64_t>(0, start.rowIndex) : 0;
     for (std::int64_t ri = firstRow; ri < static_cast<std::int64_t>(rows.size()); ++ri) {
       if (stopped(paging)) {

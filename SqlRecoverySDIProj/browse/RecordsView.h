@@ -18,7 +18,7 @@
 #include "browse/DatabaseObjectTree.h"
 #include "browse/ObjectTree.h"
 #include "browse/PageRowReader.h"
-#include "browse/RecordPageSource.h"
+#include "rows/TablePageWalker.h"
 #include "browse/RecordsViewModel.h"
 #include "catalog/TableDefinition.h"
 #include "engine/PageRef.h"
@@ -77,7 +77,7 @@ class RecordsView {
   std::int64_t lastRowNumber = 0;
   // The data pages the first page load chose, read again by the paging.
   std::vector<PageRef> pageList;
-  PageSourceKind pageSource = PageSourceKind::PageList;
+  WalkKind pageSource = WalkKind::PageList;
 
  private:
   struct FillResult {

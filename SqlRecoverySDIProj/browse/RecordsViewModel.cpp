@@ -1,5 +1,8 @@
 #include "browse/RecordsViewModel.h"
 
+#include "common/WideText.h"
+#include "rows/MaterializedRow.h"
+
 namespace {
 // The grid starts with one untitled, wide column until a table is shown.
 constexpr int kInitialColumnWidth = 1500;
@@ -50,6 +53,7 @@ void RecordsViewModel::clearGrid() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     state_.rows.clear();
+    state_.rowOrigins.clear();
     state_.columns.clear();
   }
   notify(RecordsViewChange::Grid);
@@ -59,6 +63,7 @@ void RecordsViewModel::clearRows() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     state_.rows.clear();
+    state_.rowOrigins.clear();
   }
   notify(RecordsViewChange::Rows);
 }
@@ -71,12 +76,13 @@ void RecordsViewModel::addColumn(const std::u16string& title, int width) {
   notify(RecordsViewChange::Grid);
 }
 
-std::size_t RecordsViewModel::insertRow(std::size_t index, std::vector<std::u16string> cells) {
+std::size_t RecordsViewModel::insertRow(std::size_t index, std::vector<std::u16string> cells, GridRowOrigin origin) {
   std::size_t at = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     at = index < state_.rows.size() ? index : state_.rows.size();
     state_.rows.insert(state_.rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(cells));
+    state_.rowOrigins.insert(state_.rowOrigins.begin() + static_cast<std::ptrdiff_t>(at), origin);
   }
   notify(RecordsViewChange::Rows);
   return at;
@@ -87,6 +93,7 @@ void RecordsViewModel::removeRow(std::size_t index) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (index >= state_.rows.size()) return;
     state_.rows.erase(state_.rows.begin() + static_cast<std::ptrdiff_t>(index));
+    state_.rowOrigins.erase(state_.rowOrigins.begin() + static_cast<std::ptrdiff_t>(index));
   }
   notify(RecordsViewChange::Rows);
 }
@@ -99,6 +106,23 @@ std::size_t RecordsViewModel::rowCount() const {
 std::size_t RecordsViewModel::columnCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return state_.columns.size();
+}
+
+std::u16string RecordsViewModel::cellText(std::size_t row, std::size_t column) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (row >= state_.rows.size() || column >= state_.rows[row].size()) return {};
+  return state_.rows[row][column];
+}
+
+GridRowOrigin RecordsViewModel::rowOrigin(std::size_t row) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return row < state_.rowOrigins.size() ? state_.rowOrigins[row] : GridRowOrigin{};
+}
+
+std::u16string RecordsViewModel::rowOriginText(std::size_t row) const {
+  const GridRowOrigin o = rowOrigin(row);
+  if (o.origin == RecordOrigin::Live) return {};
+  return wide::fromUtf8(originLine(o.origin, o.page, o.slot));
 }
 
 void RecordsViewModel::setPageLabel(const std::u16string& label) {

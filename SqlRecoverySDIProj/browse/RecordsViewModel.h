@@ -11,9 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/PageRef.h"
+#include "engine/RecordOrigin.h"
+
 struct GridColumn {
   std::u16string title;
   int width = 200;  // pixels
+};
+
+// Where a grid row's record came from: front ends draw deleted rows apart.
+struct GridRowOrigin {
+  RecordOrigin origin = RecordOrigin::Live;
+  PageRef page;
+  int slot = -1;
 };
 
 // A copy of everything the view shows.
@@ -23,6 +33,8 @@ struct RecordsViewState {
   bool gridVisible = false;
   std::vector<GridColumn> columns;
   std::vector<std::vector<std::u16string>> rows;
+  // One per row, in step with rows.
+  std::vector<GridRowOrigin> rowOrigins;
   std::u16string pageLabel;
   bool pageLabelVisible = false;
   bool buttonsVisible = false;
@@ -53,10 +65,17 @@ class RecordsViewModel {
   void addColumn(const std::u16string& title, int width = 200);
   // Inserts a row at index (at the end when index is past it); returns the
   // index it got.
-  std::size_t insertRow(std::size_t index, std::vector<std::u16string> cells);
+  std::size_t insertRow(std::size_t index, std::vector<std::u16string> cells, GridRowOrigin origin = {});
   void removeRow(std::size_t index);
   std::size_t rowCount() const;
   std::size_t columnCount() const;
+  // One cell's text (empty past the end of the grid or of the row), for
+  // front ends that draw the grid cell by cell instead of copying it whole.
+  std::u16string cellText(std::size_t row, std::size_t column) const;
+  // Where a row came from (live past the end of the grid), and the same as
+  // a line of text, empty for a live row ("deleted row, page 1:120, slot 3").
+  GridRowOrigin rowOrigin(std::size_t row) const;
+  std::u16string rowOriginText(std::size_t row) const;
 
   // --- pager ---
   void setPageLabel(const std::u16string& label);

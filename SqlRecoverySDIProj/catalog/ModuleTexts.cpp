@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "catalog/Catalog.h"
-#include "catalog/LargeValueReader.h"
 #include "catalog/SystemRecord.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/CodePage.h"
@@ -12,6 +11,7 @@
 #include "common/WideText.h"
 #include "engine/CPage.h"
 #include "engine/DatabaseFile.h"
+#include "engine/LobTreeReader.h"
 #include "engine/PageGeometry.h"
 
 const std::u16string kModuleTextsStartText = u"Retrieving Objects of Sysobjvalues System Tables...........";
@@ -80,14 +80,15 @@ ModuleDefinition decodeModuleDefinition(const std::u16string& definitionText, st
   return out;
 }
 
-void readModuleTexts(DatabaseFile& file, Catalog& catalog, CKelvraTarnwellProjApp& app, UiPort& ui) {
+void readModuleTexts(DatabaseFile& file, Catalog& catalog, CKelvraTarnwellProjApp& app, UiPort& ui,
+                     DamageSink* damage) {
   const bool legacy = catalog.legacyLayout;
   ui.logLine(kModuleTextsStartText);
   auto it = file.systemPages.find(legacy ? kComments : kObjectValues);
   std::vector<PageRef> pages;
   if (it != file.systemPages.end()) pages = it->second;
   ui.progressRange(0, static_cast<int>(pages.size()));
-  LargeValueReader largeValues(file);
+  const LobTreeReader largeValues(file, &app.stopRequested, damage);
   std::vector<std::pair<PieceKey, ModuleText>> legacyPieces;
   int done = 0;
   for (const PageRef& ref : pages) {
@@ -118,7 +119,12 @@ void readModuleTexts(DatabaseFile& file, Catalog& catalog, CKelvraTarnwellProjAp
       m.secondKeyText = wide::number(fixed.i32(5).value_or(0));
       if (auto bytes = row->varBytes(kImageValColumn)) {
         if (row->varColumns[kImageValColumn].complex) {
-          if (auto assembled = largeValues.read(*bytes)) m.definitionText = hexValueText(ByteView(*assembled));
+          // A definition kept off-row; a damaged one is kept as far as it
+          // was read (the reader reports what is missing).
+          if (bytes->u8Or(0) == LobTreeReader::kInRowRootType) {
+            const LobValue assembled = largeValues.readComplexRoot(*bytes);
+            if (!assembled.bytes.empty()) m.definitionText = hexValueText(ByteView(assembled.bytes));
+          }
         } else {
           m.definitionText = hexValueText(*bytes);
         }

@@ -10,6 +10,7 @@
 
 class Catalog;
 class CKelvraTarnwellProjApp;
+class DamageSink;
 class DatabaseFile;
 class UiPort;
 
@@ -38,4 +39,5 @@ ModuleDefinition decodeModuleDefinition(const std::u16string& definitionText, st
 // own layout, not a made-up column list), and a value stored off-row is
 // assembled from its large-value pages. In the 7.0/2000 layout the pieces of
 // a module are ordered by (id, number, colid).
-void readModuleTexts(DatabaseFile& file, Catalog& catalog, CKelvraTarnwellProjApp& app, UiPort& ui);
+void readModuleTexts(DatabaseFile& file, Catalog& catalog, CKelvraTarnwellProjApp& app, UiPort& ui,
+                     DamageSink* damage = nullptr);

@@ -7,11 +7,11 @@
 #include "common/WideText.h"
 
 bool CatalogCliSession::open(const std::string& path, CKelvraTarnwellProjApp& app, std::ostream& err,
-                             const std::string& snapshot) {
+                             const std::string& snapshot, DamageSink* damage) {
   // The run's output lines go to the log file only, so err serves as the
   // (unused) output stream too.
   CliSession session(app, err, err);
-  if (!session.open(wide::fromUtf8(path), snapshot)) return false;
+  if (!session.open(wide::fromUtf8(path), snapshot, damage)) return false;
   file = std::move(session.file);
   catalog = std::move(session.catalog);
   return true;

@@ -7,6 +7,8 @@
 #include "cli/CliOptions.h"
 
 class CKelvraTarnwellProjApp;
+class DamageReport;
+class UiPort;
 
 struct CliContext {
   CKelvraTarnwellProjApp& app;
@@ -14,6 +16,10 @@ struct CliContext {
   std::ostream& out;
   std::ostream& err;
 };
+
+// The one line an export prints at its end when damage made it skip
+// anything; the run's log file gets it too.
+void reportDamage(CliContext& ctx, UiPort& ui, const DamageReport& damage);
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
@@ -26,6 +32,9 @@ int runInfoCommand(CliContext& ctx);
 int runPageCommand(CliContext& ctx);
 int runRowsCommand(CliContext& ctx);
 int runDumpCommand(CliContext& ctx);
+int runReportCommand(CliContext& ctx);
 int runSnapshotCommand(CliContext& ctx);
 int runExportScriptsCommand(CliContext& ctx);
 int runExportCsvCommand(CliContext& ctx);
+int runExportSqliteCommand(CliContext& ctx);
+int runExportDbCommand(CliContext& ctx);

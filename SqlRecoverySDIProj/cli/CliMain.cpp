@@ -36,9 +36,12 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       {"module", &runModuleCommand},
       {"rows", &runRowsCommand},
       {"dump", &runDumpCommand},
+      {"report", &runReportCommand},
       {"snapshot", &runSnapshotCommand},
       {"export-scripts", &runExportScriptsCommand},
       {"export-csv", &runExportCsvCommand},
+      {"export-sqlite", &runExportSqliteCommand},
+      {"export-db", &runExportDbCommand},
   };
   if (options.command.empty()) {
     err << cliHelpText();

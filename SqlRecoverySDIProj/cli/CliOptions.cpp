@@ -110,7 +110,14 @@ Commands:
                             type, 1/0 nullable, key marks per column),
                             <stem>.rows.tsv (one line per row, fields as rows
                             tsv, a computed column's field empty) and tables.tsv
-                            (object_id, name, file, rows, pages)
+                            (object_id, name, file, rows, pages), and
+                            damage.tsv: what the recovery had to skip (kind,
+                            file, page, slot, object, index, offset, detail)
+  report FILE [--json]      recover every user table and module text and tell
+                            what damage cost: pages read, pages with each kind
+                            of damage, records skipped, values incomplete, per
+                            table the rows recovered against the rows the
+                            catalog stored, then one line per damage entry
   snapshot save FILE SNAP   scan FILE and save its page maps and open settings
                             in SNAP, so that later commands can skip the sweep
   export-scripts FILE DIR   T-SQL scripts that rebuild the database: DIR/<name>/
@@ -130,12 +137,43 @@ Commands:
       --collate             collate clauses where a column's collation differs
                             from the database's
       --skip-keys           no keys and indexes in the table scripts
-  export-csv FILE DIR [--tables a,b]
+  export-csv FILE DIR [--tables a,b] [--encoding E] [--null TEXT]
                             every user table (or these), all rows, as
-                            DIR/<table>.csv: UTF-16LE without byte-order mark,
-                            a header line of column names, "," between fields,
-                            CR LF, NULL for a null; fields holding , " CR or LF
-                            in double quotes (inner quotes doubled)
+                            DIR/<table>.csv: a header line of column names,
+                            "," between fields, CR LF; fields holding , " CR
+                            or LF in double quotes (inner quotes doubled);
+                            binary values as 0x and hexadecimal digits
+      --encoding E          utf8 (default, no byte-order mark), utf8-bom, or
+                            utf16le (the desktop program's format, no mark)
+      --null TEXT           the field of a NULL (default: an empty field)
+  export-sqlite FILE OUT.sqlite [--tables a,b] [--schema-only] [--force]
+                            every user table (or these) with all its rows as
+                            one SQLite database: values kept exactly (long
+                            decimals and date/time values as text, binary as
+                            blobs), keys, indexes and foreign keys declared
+                            (not enforced), module texts in _vantrelsql_modules,
+                            the source in _vantrelsql_tables, _vantrelsql_columns
+                            and _vantrelsql_source. OUT appears only when
+                            complete; an existing OUT is kept unless --force
+  export-db FILE --server S --database D [options]
+                            save into a SQL Server database over ODBC: tries
+                            the connection (creating and dropping D, or using
+                            it with --use-existing), then creates D and every
+                            user table (or those of --tables) with its keys,
+                            indexes and rows, then foreign keys and modules;
+                            the output lines go to standard output
+      --user U              SQL Server authentication (else Windows
+                            authentication); the password comes from
+                            --password-env VAR or a prompt without echo,
+                            never from the command line
+      --provider NAME       try only this provider (SQLNCLI, SQLNCLI10,
+                            SQLNCLI11, sqloledb)
+      --driver ODBCNAME     use this ODBC driver for every provider (default:
+                            ODBC Driver 18/17 for SQL Server where installed,
+                            else FreeTDS)
+      --login-timeout N     seconds to wait for the server (default 15)
+      --use-existing, --schema-only, --skip-keys, --all-max, --collate,
+      --tables a,b          as for export-scripts
 
 Global options:
   --mode standard|advanced  recovery mode (default standard)

@@ -11,9 +11,10 @@ CliSession::CliSession(CKelvraTarnwellProjApp& app, std::ostream& out, std::ostr
   ui_.app = &app_;
 }
 
-bool CliSession::open(const std::u16string& path, const std::string& snapshot) {
+bool CliSession::open(const std::u16string& path, const std::string& snapshot, DamageSink* damage) {
   Workspace workspace(app_, ui_);
   workspace.clearViews = {};
+  workspace.damage = damage;
   if (snapshot.empty()) {
     app_.dataFilePath = path;
     workspace.startOpen(false);

@@ -13,6 +13,7 @@
 #include "engine/DatabaseFile.h"
 
 class CKelvraTarnwellProjApp;
+class DamageSink;
 
 class CliSession {
  public:
@@ -22,7 +23,8 @@ class CliSession {
   // empty path means the data file it recorded. False (the engine's error
   // text already on standard error) when the file does not open as a
   // database.
-  bool open(const std::u16string& path, const std::string& snapshot = {});
+  // damage: where skipped pages and values are reported (optional).
+  bool open(const std::u16string& path, const std::string& snapshot = {}, DamageSink* damage = nullptr);
 
   std::unique_ptr<DatabaseFile> file;
   std::unique_ptr<Catalog> catalog;

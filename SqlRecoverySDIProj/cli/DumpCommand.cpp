@@ -1,17 +1,29 @@
-// vantrelsql-cli dump FILE OUTDIR: every user table's schema and rows as
-// tab-separated files, and the list of tables.
+// vantrelsql-cli dump FILE OUTDIR [--with-origin]: every user table's schema and rows as
+// tab-separated files, the list of tables and what damage cost.
+
+#include <string>
+#include <vector>
 
 #include "cli/CatalogCliSession.h"
 #include "cli/CliCommands.h"
 #include "cli/TableDump.h"
 #include "common/CKelvraTarnwellProjApp.h"
+#include "engine/DamageReport.h"
 
 int runDumpCommand(CliContext& ctx) {
-  if (ctx.options.args.size() != 2) {
-    ctx.err << "vantrelsql-cli: usage: dump FILE OUTDIR\n";
+  std::vector<std::string> words;
+  bool withOrigin = false;
+  for (const std::string& a : ctx.options.args) {
+    if (a == "--with-origin") withOrigin = true;
+    else words.push_back(a);
+  }
+  if (words.size() != 2) {
+    ctx.err << "vantrelsql-cli: usage: dump FILE OUTDIR [--with-origin]\n";
     return 2;
   }
+  DamageReport damage;
   CatalogCliSession session;
-  if (!session.open(ctx.options.args[0], ctx.app, ctx.err)) return 1;
-  return tabledump::dumpDatabase(*session.file, *session.catalog, ctx.app, ctx.options.args[1], ctx.err) ? 0 : 1;
+  if (!session.open(words[0], ctx.app, ctx.err, {}, &damage)) return 1;
+  return tabledump::dumpDatabase(*session.file, *session.catalog, ctx.app, words[1], ctx.err, &damage, withOrigin) ? 0
+                                                                                                                   : 1;
 }

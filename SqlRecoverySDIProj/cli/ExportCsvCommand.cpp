@@ -1,14 +1,16 @@
-// vantrelsql-cli export-csv FILE DIR [--tables a,b]: every chosen user table,
-// all of its rows, as DIR/<table>.csv.
+// vantrelsql-cli export-csv FILE DIR [--tables a,b] [--with-origin]: every
+// chosen user table, all of its rows, as DIR/<table>.csv.
 
 #include <algorithm>
 #include <sstream>
 
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
+#include "cli/TableDump.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/PathText.h"
 #include "common/WideText.h"
+#include "engine/DamageReport.h"
 #include "export/scripts/CsvExport.h"
 #include "export/scripts/ObjectListSelection.h"
 #include "export/scripts/ScriptTextFile.h"
@@ -18,11 +20,14 @@ int runExportCsvCommand(CliContext& ctx) {
   std::vector<std::string> positional;
   std::string tables;
   bool tablesGiven = false;
+  bool withOrigin = false;
   const auto& args = ctx.options.args;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--tables" && i + 1 < args.size()) {
       tables = args[++i];
       tablesGiven = true;
+    } else if (args[i] == "--with-origin") {
+      withOrigin = true;
     } else if (!args[i].empty() && args[i][0] == '-') {
       ctx.err << "vantrelsql-cli: export-csv: unknown option " << args[i] << "\n";
       return 2;
@@ -31,13 +36,14 @@ int runExportCsvCommand(CliContext& ctx) {
     }
   }
   if (positional.size() != 2) {
-    ctx.err << "vantrelsql-cli: usage: export-csv FILE DIR [--tables a,b]\n";
+    ctx.err << "vantrelsql-cli: usage: export-csv FILE DIR [--tables a,b] [--with-origin]\n";
     return 2;
   }
   const std::u16string path = wide::fromUtf8(positional[0]);
   const std::u16string folder = wide::fromUtf8(positional[1]);
+  DamageReport damage;
   CliSession session(ctx.app, ctx.out, ctx.err);
-  if (!session.open(path, ctx.options.snapshot)) return 1;
+  if (!session.open(path, ctx.options.snapshot, &damage)) return 1;
 
   ObjectListSelection selection(*session.catalog);
   if (!tablesGiven) {
@@ -64,13 +70,18 @@ int runExportCsvCommand(CliContext& ctx) {
       name = safeFileName(table.name) + u"_" + wide::number(n);
     used.push_back(name);
     const std::u16string file = joinPathText(folder, name + u".csv");
-    const auto rows = writeTableCsv(*session.file, *session.catalog, ctx.app, table, file);
+    std::int64_t deleted = 0;
+    const auto rows = writeTableCsv(*session.file, *session.catalog, ctx.app, table, file, &damage, withOrigin, &deleted);
     if (!rows) {
       ctx.err << "vantrelsql-cli: " << wide::toUtf8(table.name) << ": no columns or the file cannot be written\n";
       status = 1;
       continue;
     }
-    ctx.out << wide::toUtf8(file) << "\t" << *rows << " rows\n";
+    tabledump::TableTotals totals;
+    totals.rows = *rows;
+    totals.deleted = deleted;
+    ctx.out << wide::toUtf8(file) << "\t" << tabledump::rowCountText(totals, ctx.app.showDeletedRecords != 0) << "\n";
   }
+  reportDamage(ctx, session.ui(), damage);
   return status;
 }

@@ -7,6 +7,7 @@
 #include "cli/CliSession.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
+#include "engine/DamageReport.h"
 #include "export/scripts/ObjectListSelection.h"
 #include "export/scripts/ScriptExport.h"
 
@@ -63,8 +64,9 @@ int runExportScriptsCommand(CliContext& ctx) {
   const std::u16string path = wide::fromUtf8(positional[0]);
   o.scriptFolder = wide::fromUtf8(positional[1]);
 
+  DamageReport damage;
   CliSession session(ctx.app, ctx.out, ctx.err);
-  if (!session.open(path, ctx.options.snapshot)) return 1;
+  if (!session.open(path, ctx.options.snapshot, &damage)) return 1;
 
   ObjectListSelection selection(*session.catalog);
   std::vector<std::u16string> unknown;
@@ -84,12 +86,13 @@ int runExportScriptsCommand(CliContext& ctx) {
   const std::u16string source = ctx.app.snapshotMode ? ctx.app.snapshotDataPath : path;
   ScriptExportJob job{ctx.app, session.ui(), session.file.get(), session.catalog.get(), selection,
                       source.empty() ? path : source, ctx.app.recoveryMode == 2, partCounter,
-                      kDataFilePartLimit, u""};
+                      kDataFilePartLimit, u"", &damage};
   const std::u16string folder = ScriptExport(job).run();
   if (folder.empty()) {
     ctx.err << "vantrelsql-cli: the scripts could not be written into " << positional[1] << "\n";
     return 1;
   }
   ctx.out << "Scripts written to " << wide::toUtf8(folder) << " (replay with mainsqlscript.bat SERVER DATABASE)\n";
+  reportDamage(ctx, session.ui(), damage);
   return 0;
 }

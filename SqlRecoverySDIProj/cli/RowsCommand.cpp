@@ -1,5 +1,6 @@
-// vantrelsql-cli rows FILE TABLE [--limit N] [--display] [--format tsv|csv|json]:
-// the rows of a user or system table through the table's page walk.
+// vantrelsql-cli rows FILE TABLE [--limit N] [--display] [--format tsv|csv|json]
+// [--with-origin]: the rows of a user or system table through the table's
+// page walk, with --with-origin each led by where it came from.
 
 #include <cstdlib>
 #include <optional>
@@ -22,6 +23,7 @@ struct RowsArgs {
   std::string table;
   std::optional<long long> limit;
   bool display = false;
+  bool withOrigin = false;
   Format format = Format::Tsv;
   std::string error;
 };
@@ -34,6 +36,8 @@ RowsArgs parseRowsArgs(const std::vector<std::string>& args, bool json) {
     const std::string& a = args[i];
     if (a == "--display") {
       r.display = true;
+    } else if (a == "--with-origin") {
+      r.withOrigin = true;
     } else if (a == "--limit" || a == "--format") {
       if (i + 1 >= args.size()) {
         r.error = a + " needs a value";
@@ -66,7 +70,7 @@ RowsArgs parseRowsArgs(const std::vector<std::string>& args, bool json) {
     }
   }
   if (words.size() != 2) {
-    r.error = "usage: rows FILE TABLE [--limit N] [--display] [--format tsv|csv|json]";
+    r.error = "usage: rows FILE TABLE [--limit N] [--display] [--format tsv|csv|json] [--with-origin]";
     return r;
   }
   r.file = words[0];
@@ -112,6 +116,8 @@ int runRowsCommand(CliContext& ctx) {
     ctx.out << "[";
   } else {
     std::string line;
+    if (args.withOrigin)
+      for (const std::string& f : tabledump::kOriginFieldNames) line += f + (args.format == Format::Csv ? "," : "\t");
     for (std::size_t i = 0; i < columns.size(); ++i) {
       MaterializedColumn n(columns[i]);
       n.valueText = columns[i].name;
@@ -134,6 +140,14 @@ int runRowsCommand(CliContext& ctx) {
       std::string line;
       if (args.format == Format::Json) {
         line = first ? "\n {" : ",\n {";
+        if (args.withOrigin) {
+          const auto fields = tabledump::originFieldsOf(row);
+          // The slot is a number; origin and page are texts.
+          for (std::size_t i = 0; i < fields.size(); ++i)
+            line += (i ? "," : "") + jsonString(tabledump::kOriginFieldNames[i]) + ":" +
+                    (i == 2 ? fields[i] : jsonString(fields[i]));
+          if (!row.columns.empty()) line += ",";
+        }
         for (std::size_t i = 0; i < row.columns.size(); ++i) {
           const MaterializedColumn& c = row.columns[i];
           line += (i ? "," : "") + jsonString(wide::toUtf8(c.name)) + ":" +
@@ -141,6 +155,8 @@ int runRowsCommand(CliContext& ctx) {
         }
         line += "}";
       } else {
+        if (args.withOrigin)
+          for (const std::string& f : tabledump::originFieldsOf(row)) line += f + (args.format == Format::Csv ? "," : "\t");
         for (std::size_t i = 0; i < row.columns.size(); ++i) {
           const MaterializedColumn& c = row.columns[i];
           if (i) line += args.format == Format::Csv ? "," : "\t";

@@ -9,6 +9,7 @@
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
 #include "engine/DatabaseFile.h"
+#include "engine/DamageReport.h"
 #include "rows/TablePageWalk.h"
 
 namespace tabledump {
@@ -61,14 +62,28 @@ std::string schemaLineOf(const ColumnDefinition& c) {
   return line;
 }
 
+const std::vector<std::string> kOriginFieldNames = {"_origin", "_page", "_slot"};
+
+std::vector<std::string> originFieldsOf(const MaterializedRow& row) {
+  return {std::string(recordOriginName(row.origin)), pageText(row.page), std::to_string(row.slot)};
+}
+
+std::string rowCountText(const TableTotals& totals, bool deletedShown) {
+  std::string text = std::to_string(totals.rows) + " rows";
+  if (deletedShown) text += " (" + std::to_string(totals.deleted) + " deleted)";
+  return text;
+}
+
 TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const CKelvraTarnwellProjApp& app,
-                      std::ostream& out) {
+                      std::ostream& out, DamageSink* damage, bool withOrigin) {
   TableTotals totals;
-  TablePageWalk walk(file, catalog, catalog.current, app);
+  TablePageWalk walk(file, catalog, catalog.current, app, nullptr, RowPurpose::TableRows, damage);
   walk.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
     ++totals.pages;
     for (const MaterializedRow& row : rows) {
       std::string line;
+      if (withOrigin)
+        for (const std::string& f : originFieldsOf(row)) line += f + "\t";
       for (std::size_t i = 0; i < row.columns.size(); ++i) {
         if (i) line.push_back('\t');
         line += fieldOf(row.columns[i]);
@@ -76,13 +91,14 @@ TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const CK
       line.push_back('\n');
       out << line;
       ++totals.rows;
+      if (row.origin != RecordOrigin::Live) ++totals.deleted;
     }
   });
   return totals;
 }
 
 bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
-                  const std::filesystem::path& folder, std::ostream& err) {
+                  const std::filesystem::path& folder, std::ostream& err, DamageReport* damage, bool withOrigin) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   std::ofstream list(folder / "tables.tsv", std::ios::binary | std::ios::trunc);
@@ -90,7 +106,8 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
     err << "vantrelsql-cli: cannot write " << (folder / "tables.tsv").string() << "\n";
     return false;
   }
-  list << "object_id\tname\tfile\trows\tpages\n";
+  const bool deletedShown = app.showDeletedRecords != 0;
+  list << "object_id\tname\tfile\trows\tpages" << (deletedShown ? "\tdeleted\n" : "\n");
   std::set<std::string> stems;
   const std::vector<ObjectEntry> objects = catalog.objects;
   for (const ObjectEntry& object : objects) {
@@ -109,11 +126,20 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
       return false;
     }
     for (const ColumnDefinition& c : catalog.current.columns) schema << schemaLineOf(c) << "\n";
-    const TableTotals totals = writeRows(file, catalog, app, rows);
+    const TableTotals totals = writeRows(file, catalog, app, rows, damage, withOrigin);
     MaterializedColumn name;
     name.valueText = object.name;
-    list << object.objectId << "\t" << fieldOf(name) << "\t" << stem << "\t" << totals.rows << "\t" << totals.pages
-         << "\n";
+    list << object.objectId << "\t" << fieldOf(name) << "\t" << stem << "\t" << totals.rows << "\t" << totals.pages;
+    if (deletedShown) list << "\t" << totals.deleted;
+    list << "\n";
+  }
+  if (damage != nullptr) {
+    std::ofstream report(folder / "damage.tsv", std::ios::binary | std::ios::trunc);
+    report << damage->toTsv();
+    if (!report) {
+      err << "vantrelsql-cli: cannot write " << (folder / "damage.tsv").string() << "\n";
+      return false;
+    }
   }
   return true;
 }

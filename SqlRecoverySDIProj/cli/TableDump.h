@@ -14,6 +14,8 @@
 #include "rows/MaterializedRow.h"
 
 class Catalog;
+class DamageReport;
+class DamageSink;
 class CKelvraTarnwellProjApp;
 class DatabaseFile;
 struct ObjectEntry;
@@ -35,18 +37,33 @@ std::string schemaLineOf(const ColumnDefinition& column);
 struct TableTotals {
   std::int64_t rows = 0;
   std::int64_t pages = 0;
+  // Of rows: the deleted and deep-scan ones.
+  std::int64_t deleted = 0;
 };
+
+// The three leading fields of a row with its origin: _origin (live,
+// deleted, deep-scan), _page (file:page) and _slot.
+std::vector<std::string> originFieldsOf(const MaterializedRow& row);
+extern const std::vector<std::string> kOriginFieldNames;
+
+// "6 rows", or with deleted rows shown "6 rows (1 deleted)".
+std::string rowCountText(const TableTotals& totals, bool deletedShown);
 
 // Writes the rows of the table that catalog.current describes, page by page
 // through the table's walk; each page's rows are written and released
-// before the next page is read.
+// before the next page is read. withOrigin: each line starts with the
+// origin fields.
 TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const CKelvraTarnwellProjApp& app,
-                      std::ostream& rows);
+                      std::ostream& rows, DamageSink* damage = nullptr, bool withOrigin = false);
 
 // Dumps every user table into folder: <stem>.schema.tsv and <stem>.rows.tsv
 // per table (a stem taken already gets "~" and the object id) and
-// tables.tsv. False (with a message on err) when a file cannot be written.
+// tables.tsv; with a damage report, also damage.tsv with its entries
+// (those of the open included). False (with a message on err) when a file
+// cannot be written.
+// With deleted rows shown, tables.tsv also gives each table's deleted rows.
 bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
-                  const std::filesystem::path& folder, std::ostream& err);
+                  const std::filesystem::path& folder, std::ostream& err, DamageReport* damage = nullptr,
+                  bool withOrigin = false);
 
 }  // namespace tabledump

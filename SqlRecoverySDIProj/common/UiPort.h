@@ -62,6 +62,9 @@ class UiPort {
   virtual void errorBox(const std::u16string& text) = 0;
   // Yes/No question with the information icon; true on Yes.
   virtual bool askYesNo(const std::u16string& text) = 0;
+  // Yes/No question with the question icon (closing the program); true on
+  // Yes. Front ends without icons answer it as askYesNo.
+  virtual bool askQuestion(const std::u16string& text) { return askYesNo(text); }
 };
 
 // The caption of every message box.

@@ -101,13 +101,15 @@ void CPrimaryRecord::parseRecord(ByteView whole, int room, const Env& env) {
       cdRecordType = cdType;
       recordType = cdTypeToRecordType(cdType);
       isBad = true;
+      typeNotTaken = true;
       return;
     }
     parseCd(rec, room);
     if (recordType == RecordType::ForwardingStub && !isBad) {
       // The compressed stub's layout is not known: its row cannot be reached.
       fixedData.reset();
-      fixedLength = -5;
+      fixedLength = 0;
+      stubTargetUnreadable = true;
     }
     return;
   }
@@ -123,6 +125,7 @@ void CPrimaryRecord::parseFixedVar(ByteView rec, int room, std::uint8_t status, 
   isGhostLike = isGhostLikeType(recordType);
   if (!typeAccepted(recordType, env.options)) {
     isBad = true;
+    typeNotTaken = true;
     return;
   }
   if (recordType == RecordType::ForwardingStub) {
@@ -356,7 +359,8 @@ void CPrimaryRecord::parseCd(ByteView whole, int room) {
 void CPrimaryRecord::followStub(ByteView rec, const Env& env) {
   auto markUnreadable = [this] {
     fixedData.reset();
-    fixedLength = -5;
+    fixedLength = 0;
+    stubTargetUnreadable = true;
   };
   const auto pageNumber = rec.i32(1);
   const auto fileId = rec.i16(5);
@@ -411,7 +415,7 @@ void CPrimaryRecord::followStub(ByteView rec, const Env& env) {
     varColumns = found->varColumns;
     cdExpanded = true;
   }
-  if (isBad || fixedLength == -5) {
+  if (isBad || stubTargetUnreadable) {
     markUnreadable();
     isBad = false;
   }

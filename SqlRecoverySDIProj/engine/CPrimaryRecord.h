@@ -17,7 +17,7 @@ class CPrimaryRecord : public CRecord {
   // that fails a check is returned with isBad set. A FixedVar forwarding
   // stub is replaced by the record it points at (read through
   // options.readPage, one level deep); it keeps type ForwardingStub, or gets
-  // fixedLength -5 and no data when the target cannot be read.
+  // stubTargetUnreadable and no data when the target cannot be read.
   static std::unique_ptr<CPrimaryRecord> parse(ByteView page, std::size_t offset, int roomLength,
                                                const CPage_Header& header, const RecordReadOptions& options,
                                                const RecordPage* owner);

@@ -9,6 +9,7 @@
 
 #include "engine/PageRef.h"
 #include "engine/RecordFormat.h"
+#include "engine/RecordOrigin.h"
 #include "engine/VarColumnEntry.h"
 
 class RecordPage;
@@ -56,12 +57,18 @@ class CRecord {
   bool isGhostForwarded = false;
   std::uint16_t roomLength = 0;
   bool isBad = false;
+  // Set with isBad for a record of a type the run does not take as a row
+  // (index records; deleted records unless they are shown): not damage.
+  bool typeNotTaken = false;
+  // A forwarding stub whose target record could not be read: no data.
+  bool stubTargetUnreadable = false;
+  // Found by the deleted-record search at an offset the slot array does not
+  // list (set by the page load).
+  bool foundByDeepScan = false;
 
   // --- FixedVar parts (CD: the short-data region, after expansion the
   // rebuilt fixed-length area) ---
   std::optional<std::vector<std::uint8_t>> fixedData;
-  // -5: a forwarding stub whose target cannot be read. Wider than the 16-bit
-  // field it comes from, so that no stored offset can read as that marker.
   std::int32_t fixedLength = 0;
   std::int16_t columnCount = 0;
   std::optional<std::vector<std::uint8_t>> nullBitmap;
@@ -96,6 +103,11 @@ class CRecord {
 
   // The page the record was read from (not owned).
   const RecordPage* page = nullptr;
+
+  RecordOrigin origin() const {
+    if (foundByDeepScan) return RecordOrigin::DeepScan;
+    return isGhostLike ? RecordOrigin::Deleted : RecordOrigin::Live;
+  }
 
   bool isNull(std::size_t cdSlot) const { return cdSlot < cdNullFlags.size() && cdNullFlags[cdSlot] != 0; }
 };

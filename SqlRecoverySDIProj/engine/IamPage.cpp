@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "common/CKelvraTarnwellProjApp.h"
+#include "engine/DamageReport.h"
 #include "engine/DatabaseFile.h"
+#include "engine/PageGeometry.h"
 
 namespace {
 
@@ -64,46 +66,61 @@ std::vector<ExtentRange> allocatedExtents(const IamPage& iam, std::int64_t exten
 
 namespace {
 
+// 0 for a file id that names no file of the database.
 std::int64_t pageCountOf(const DatabaseFile& file, std::int16_t fileId) {
+  if (fileId == 1) return file.pageCount;
   auto it = file.secondaryFiles.find(fileId);
-  return it == file.secondaryFiles.end() ? file.pageCount : it->second.pageCount;
+  return it == file.secondaryFiles.end() ? 0 : it->second.pageCount;
+}
+
+bool inside(const DatabaseFile& file, const PageRef& ref) {
+  return ref.pageNumber > 0 && ref.pageNumber < pageCountOf(file, ref.fileId);
 }
 
 }  // namespace
 
-std::vector<PageRef> iamChainPages(const DatabaseFile& file, const PageRef& first,
-                                   const std::vector<PageRef>& objectIamPages) {
-  std::vector<PageRef> pages;
-  const bool legacy = file.app().LegacyLayout != 0;
-  std::size_t listPosition = 0;
-  bool inList = false;
-  if (legacy) {
-    for (std::size_t i = 0; i < objectIamPages.size() && !inList; ++i)
-      if (objectIamPages[i].samePage(first)) {
-        listPosition = i;
-        inList = true;
-      }
-  }
+IamChain iamChainPages(const DatabaseFile& file, const PageRef& first, const std::atomic<std::uint8_t>* stopRequested,
+                       DamageSink* damage) {
+  IamChain chain;
+  std::set<std::pair<std::int16_t, std::int32_t>> listed;
+  auto add = [&](const PageRef& p) {
+    if (inside(file, p) && listed.insert({p.fileId, p.pageNumber}).second)
+      chain.pages.push_back(PageRef{p.fileId, p.pageNumber, 0, 0});
+  };
+  auto cut = [&](DamageKind kind, const PageRef& at, const char* detail) {
+    if (damage == nullptr) return;
+    DamageEntry e;
+    e.kind = kind;
+    e.fileId = at.fileId;
+    e.page = at.pageNumber;
+    e.detail = detail;
+    damage->report(e);
+  };
   // A damaged next-page link can point back into the chain; each IAM page is
   // walked once.
   std::set<std::pair<std::int16_t, std::int32_t>> visited;
-  PageRef current = first;
-  while (current.pageNumber != 0 && !file.app().stopRequested.load()) {
-    if (!visited.insert({current.fileId, current.pageNumber}).second) break;
-    auto iam = readIamPage(file, current);
-    if (!iam) break;
-    for (const auto& single : iam->singlePages)
-      if (single.pageNumber > 0 && single.fileId != 0 && single.pageNumber <= file.pageCount) pages.push_back(single);
-    for (auto& range : allocatedExtents(*iam, pageCountOf(file, iam->startPage.fileId) / 8))
-      for (const auto& p : extentPages(range))
-        if (p.fileId != 0 && p.pageNumber != 0) pages.push_back(p);
-
-    if (legacy) {
-      if (!inList || ++listPosition >= objectIamPages.size()) break;
-      current = objectIamPages[listPosition];
-    } else {
-      current = PageRef{iam->header.nextPageFileId, iam->header.nextPage, 0, 0};
+  PageRef current{first.fileId, first.pageNumber, 0, 0};
+  while (current.pageNumber != 0) {
+    if (stopRequested != nullptr && stopRequested->load() != 0) break;
+    if (!visited.insert({current.fileId, current.pageNumber}).second) {
+      cut(DamageKind::LoopCut, current, "IAM chain links back to an IAM page it walked");
+      break;
     }
+    auto iam = inside(file, current) ? readIamPage(file, current) : nullptr;
+    if (!iam || !iam->headerValid) {
+      cut(DamageKind::PageUnreadable, current, "IAM page cannot be read; the IAM chain ends here");
+      break;
+    }
+    if (iam->header.type != page::kTypeIam) {
+      cut(DamageKind::HeaderOutOfRange, current, "IAM chain reaches a page that is no IAM page");
+      break;
+    }
+    ++chain.iamPagesRead;
+    for (const PageRef& single : iam->singlePages) add(single);
+    const std::int16_t extentFile = iam->startPage.fileId > 0 ? iam->startPage.fileId : current.fileId;
+    for (ExtentRange range : allocatedExtents(*iam, pageCountOf(file, extentFile) / page::kPagesPerExtent))
+      for (const PageRef& p : extentPages(range)) add(p);
+    current = PageRef{iam->header.nextPageFileId, iam->header.nextPage, 0, 0};
   }
-  return pages;
+  return chain;
 }

@@ -3,6 +3,7 @@
 // bitmap of one interval, for one allocation unit.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/ExtentRange.h"
 #include "engine/PageRef.h"
 
+class DamageSink;
 class DatabaseFile;
 
 class IamPage : public ExtentAllocationMap {
@@ -37,10 +39,14 @@ std::unique_ptr<IamPage> readIamPage(const DatabaseFile& file, const PageRef& re
 // extentCount extents of the file are ignored.
 std::vector<ExtentRange> allocatedExtents(const IamPage& iam, std::int64_t extentCount);
 
-// The pages of one allocation unit: single pages and extent pages of every
-// IAM page of the chain from first, in discovery order (duplicates kept).
-// Under the legacy layout the chain is the object's iamPages list from first
-// on; otherwise each page's nextPage. A chain that comes back to an IAM page
-// it already visited ends there.
-std::vector<PageRef> iamChainPages(const DatabaseFile& file, const PageRef& first,
-                                   const std::vector<PageRef>& objectIamPages);
+// The pages one allocation unit's IAM chain allocates: the single pages and
+// the allocated extents' pages of every IAM page from first along the IAM
+// pages' next-page links, in discovery order, each page once, only pages
+// inside their file. The chain ends at an IAM page it walked before (a loop),
+// one it cannot read, or the stop request; both cuts are reported.
+struct IamChain {
+  std::vector<PageRef> pages;
+  std::int32_t iamPagesRead = 0;
+};
+IamChain iamChainPages(const DatabaseFile& file, const PageRef& first,
+                       const std::atomic<std::uint8_t>* stopRequested = nullptr, DamageSink* damage = nullptr);

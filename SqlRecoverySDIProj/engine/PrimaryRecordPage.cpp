@@ -2,6 +2,7 @@
 
 #include "engine/CPrimaryRecord.h"
 #include "engine/CdExpander.h"
+#include "engine/DamageReport.h"
 #include "engine/DeletedRecordSearch.h"
 #include "engine/PageGeometry.h"
 
@@ -28,12 +29,31 @@ std::unique_ptr<CRecord> PrimaryRecordPage::buildRecord(std::uint16_t offset, co
   return record;
 }
 
+void PrimaryRecordPage::report(const RecordReadOptions& options, DamageKind kind, int slot, int offset,
+                               const char* detail) const {
+  if (options.damage == nullptr) return;
+  DamageEntry e;
+  e.kind = kind;
+  e.fileId = header.pageIdFileId;
+  e.page = header.pageId;
+  e.slot = slot;
+  e.byteOffset = offset;
+  e.detail = detail;
+  options.damage->report(e);
+}
+
 void PrimaryRecordPage::load(const RecordReadOptions& options) {
   records.clear();
   scannedRecords.clear();
-  if (!headerValid || slotOffsets.empty() || !passesPageChecks()) return;
+  if (!headerValid || slotOffsets.empty()) return;
+  if (!passesPageChecks()) {
+    report(options, DamageKind::HeaderOutOfRange, -1, -1, "page header holds values no page can hold");
+    return;
+  }
   compression = PageCompressionInfo::read(view(), header, options, this);
 
+  // Records past the slots the array listed were found by the search.
+  const std::size_t listedSlots = slotOffsets.size();
   if (options.showDeletedRecords && options.deepScanDeletedRecords) {
     foundOffsets = searchDeletedRecords(*this, options);
     if (foundOffsets.size() >= slotOffsets.size()) {
@@ -47,11 +67,28 @@ void PrimaryRecordPage::load(const RecordReadOptions& options) {
   records.reserve(slotOffsets.size());
   for (std::uint16_t offset : slotOffsets) {
     if (options.stopped()) break;
-    if (indexAboveLeaf || allGhosts || offset == 0 || offset > kHighestOffset) {
+    const int slot = static_cast<int>(records.size());
+    if (indexAboveLeaf || allGhosts || offset == 0) {
       records.push_back(nullptr);
       continue;
     }
-    records.push_back(buildRecord(offset, options));
+    if (offset < kLowestOffset || offset > kHighestOffset) {
+      report(options, DamageKind::SlotOutsidePage, slot, offset, "slot offset outside the record area");
+      records.push_back(nullptr);
+      continue;
+    }
+    auto record = buildRecord(offset, options);
+    if (record && record->stubTargetUnreadable) {
+      report(options, DamageKind::ForwardingTargetUnreadable, slot, offset,
+             "forwarding stub whose target cannot be read");
+    } else if (record && !record->typeNotTaken &&
+               (record->isBad || (!record->isCdFormat && record->recordLength == 0))) {
+      // A record whose counts do not fit its bytes parses to nothing (or,
+      // with a variable-column count above its column count, to no length).
+      report(options, DamageKind::RecordMalformed, slot, offset, "record too short or with counts that do not fit");
+    }
+    if (record && std::size_t(slot) >= listedSlots) record->foundByDeepScan = true;
+    records.push_back(std::move(record));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/DamageReport.h"
 #include "engine/PageCompressionInfo.h"
 #include "engine/RecordPage.h"
 #include "engine/RecordReadOptions.h"
@@ -32,4 +33,5 @@ class PrimaryRecordPage : public RecordPage {
 
  private:
   std::unique_ptr<CRecord> buildRecord(std::uint16_t offset, const RecordReadOptions& options) const;
+  void report(const RecordReadOptions& options, DamageKind kind, int slot, int offset, const char* detail) const;
 };

@@ -14,6 +14,7 @@
 #include "engine/PageRef.h"
 
 class CKelvraTarnwellProjApp;
+class DamageSink;
 
 // The raw bytes of a page (8192, or 8193 with the trailing zero of a raw
 // read), or nothing when it cannot be read.
@@ -29,6 +30,8 @@ struct RecordReadOptions {
   // The current table's columns in CD slot order; none: CD values are kept
   // as stored.
   const std::vector<CdColumn>* columns = nullptr;
+  // Where skipped slots and records are reported; none: not reported.
+  DamageSink* damage = nullptr;
 
   bool stopped() const { return stopRequested != nullptr && stopRequested->load() != 0; }
 

@@ -1,13 +1,8 @@
 #pragma once
-// Reads large values stored outside the row: through a 16-byte text pointer
-// (text, ntext, image) or through the in-row root of a complex column
-// (row-overflow values and the max types). It walks the LOB records on text
-// pages, assembles the value's bytes and turns them into text by the
-// column's options. Damage yields what the readable parts gave.
-//
-// Walks are bounded: a tree deeper than kMaxDepth, a record visited twice
-// (a tree that points back into itself), more than kMaxRecords records or
-// more than kMaxValueBytes bytes end the walk there.
+// The text of large values stored outside the row: the bytes come from the
+// large-value tree reader, and are turned into text by the column's options
+// (and, during a script export, binary values go to side files). Damage
+// yields what the readable parts gave.
 
 #include <cstdint>
 #include <optional>
@@ -17,40 +12,26 @@
 #include <vector>
 
 #include "common/ByteView.h"
+#include "engine/LobTreeReader.h"
 #include "engine/PageRef.h"
 #include "rows/LobReadOptions.h"
 
 class CKelvraTarnwellProjApp;
+class DamageSink;
 class DatabaseFile;
 struct ScriptExportContext;
 
-struct LobValue {
-  std::vector<std::uint8_t> bytes;
-  // Every link was read; false when a page, slot or node was missing or a
-  // bound was hit.
-  bool complete = true;
-  // A node of the value was a LargeRootYukon root.
-  bool hadLargeRoot = false;
-};
-
 class LobReader {
  public:
-  static constexpr int kMaxDepth = 32;
-  static constexpr std::size_t kMaxRecords = 1u << 20;
-  static constexpr std::size_t kMaxValueBytes = std::size_t(1) << 30;
-  // A file id this large in a complex root is damage; such roots name file 1.
-  static constexpr std::int16_t kLargestFileId = 1000;
-  static constexpr std::size_t kTextPointerSize = 16;
-  static constexpr std::size_t kRootLinksAt = 12;
-  static constexpr std::size_t kRootLinkSize = 12;
+  LobReader(const DatabaseFile& file, const CKelvraTarnwellProjApp& app, DamageSink* damage = nullptr);
 
-  LobReader(const DatabaseFile& file, const CKelvraTarnwellProjApp& app) : file_(file), app_(app) {}
-
-  // The bytes behind a text pointer (page at 8, file at 12, slot at 14).
-  LobValue readTextPointer(ByteView pointer) const;
-  // The bytes behind a complex column's root: 12-byte links from byte 12,
-  // each (length, page, file, slot); links of length 0 or less are skipped.
-  LobValue readComplexRoot(ByteView root) const;
+  // The bytes behind a text pointer or a complex root (see LobTreeReader).
+  LobValue readTextPointer(ByteView pointer) const { return tree_.readTextPointer(pointer); }
+  LobValue readComplexRoot(ByteView root) const { return tree_.readComplexRoot(root); }
+  void setDamage(DamageSink* damage) {
+    damage_ = damage;
+    tree_.setDamage(damage);
+  }
 
   // The text of assembled bytes: xml (collect) through the binary-XML
   // decoder, sql_variant by its base type, binary as upper-case hexadecimal
@@ -70,12 +51,9 @@ class LobReader {
                                  ScriptExportContext* script = nullptr) const;
 
  private:
-  struct Walk;
-  void readRecord(const PageRef& page, std::uint16_t slot, int depth, Walk& walk) const;
-  bool stopped() const;
-
-  const DatabaseFile& file_;
   const CKelvraTarnwellProjApp& app_;
+  DamageSink* damage_;
+  LobTreeReader tree_;
 };
 
 // Writes bytes to the next side file of the script export: the folder is

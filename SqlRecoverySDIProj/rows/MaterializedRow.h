@@ -6,22 +6,44 @@
 // the text.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "catalog/ColumnDefinition.h"
 #include "engine/PageRef.h"
+#include "engine/RecordOrigin.h"
+#include "rows/SqlVariantText.h"
 
 struct MaterializedColumn : ColumnDefinition {
   MaterializedColumn() = default;
   explicit MaterializedColumn(const ColumnDefinition& definition) : ColumnDefinition(definition) {}
   bool isNull = false;
+  // The base type of a sql_variant value (nothing for other columns and for
+  // a value whose base could not be read).
+  std::optional<SqlVariantBase> variantBase;
 };
 
 struct MaterializedRow {
   std::vector<MaterializedColumn> columns;
   // Where the record was read (the page of its slot; a forwarded row is
-  // listed where its stub stands).
+  // listed where its stub stands). A row the deleted-record search found
+  // has no slot of its own: it is numbered after the listed slots, in the
+  // order the search met it.
   PageRef page;
   int slot = -1;
   bool isGhost = false;
+  // Live, deleted (a ghost) or found by the deleted-record search, as the
+  // page load decided it.
+  RecordOrigin origin = RecordOrigin::Live;
 };
+
+// "file:page", as the front ends print where a row came from.
+inline std::string pageText(const PageRef& page) {
+  return std::to_string(page.fileId) + ":" + std::to_string(page.pageNumber);
+}
+
+// "deleted row, page 1:120, slot 3": where a row came from, in one line.
+inline std::string originLine(RecordOrigin origin, const PageRef& page, int slot) {
+  return std::string(recordOriginName(origin)) + " row, page " + pageText(page) + ", slot " + std::to_string(slot);
+}

@@ -10,6 +10,7 @@
 #include "rows/CharacterData.h"
 #include "rows/NumberText.h"
 #include "rows/ScriptExportContext.h"
+#include "rows/SqlVariantText.h"
 #include "rows/ValueColumn.h"
 
 const std::u16string kNullText = u"NULL";
@@ -19,7 +20,6 @@ const std::u16string kBigBinaryDataText = u"<BIG BINARY DATA>";
 namespace {
 
 constexpr std::int32_t kComputedOrdinal = -99;
-constexpr std::int32_t kStubUnreadable = -5;
 constexpr std::size_t kTextPointerSize = 16;
 constexpr std::size_t kFixedDataStart = 4;  // a leaf offset counts from the record start
 // Kinds of a complex column's in-row value (its first byte).
@@ -70,6 +70,30 @@ RowMaterializer::RowMaterializer(const DatabaseFile& file, const CKelvraTarnwell
                                  ScriptExportContext* script)
     : file_(file), app_(app), script_(script), decoder_(app), lobs_(file, app) {}
 
+void RowMaterializer::RowDamage::report(const DamageEntry& entry) {
+  if (target == nullptr) return;
+  DamageEntry e = entry;
+  if (e.page < 0) {
+    e.fileId = page.fileId;
+    e.page = page.pageNumber;
+    e.slot = slot;
+  }
+  target->report(e);
+}
+
+void RowMaterializer::setDamage(DamageSink* damage) {
+  damage_.target = damage;
+  lobs_.setDamage(damage != nullptr ? &damage_ : nullptr);
+}
+
+void RowMaterializer::noteValue(const DecodedValue& value) const {
+  if (!value.partial || damage_.target == nullptr) return;
+  DamageEntry e;
+  e.kind = DamageKind::XmlValueIncomplete;
+  e.detail = "xml value decoded only in part";
+  damage_.report(e);
+}
+
 RowVariant RowMaterializer::variantFor(const std::vector<ColumnDefinition>& columns) {
   const bool located = std::any_of(columns.begin(), columns.end(), [](const ColumnDefinition& c) {
     return c.physicalOrdinal != kComputedOrdinal && (c.nullBit > 0 || c.leafOffset != 0);
@@ -97,7 +121,7 @@ bool RowMaterializer::takesRecord(const CRecord& record) const {
     case RecordType::ForwardingStub:
       // The stub carries its forwarded row; a stub whose target could not
       // be read has nothing to show.
-      if (record.fixedLength == kStubUnreadable) return false;
+      if (record.stubTargetUnreadable) return false;
       break;
     case RecordType::GhostData:
       if (!app_.showDeletedRecords) return false;
@@ -120,6 +144,8 @@ std::vector<MaterializedRow> RowMaterializer::materializePage(const RecordPage& 
     if (app_.stopRequested.load()) break;
     const CRecord* record = page.records[slot].get();
     if (record == nullptr) continue;
+    damage_.page = PageRef{page.header.pageIdFileId, page.header.pageId, 0, 0};
+    damage_.slot = static_cast<int>(slot);
     auto row = materializeRecord(*record, columns, variant, purpose);
     if (!row) continue;
     row->page = PageRef{page.header.pageIdFileId, page.header.pageId, 0, 0};
@@ -135,6 +161,7 @@ std::optional<MaterializedRow> RowMaterializer::materializeRecord(const CRecord&
   if (!takesRecord(record)) return std::nullopt;
   MaterializedRow row;
   row.isGhost = record.isGhostLike;
+  row.origin = record.origin();
   row.columns.reserve(columns.size());
   RowState state;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -164,6 +191,7 @@ void RowMaterializer::sparseValue(const CRecord& record, const ColumnDefinition&
       const ByteView bytes(*e.data);
       out.valueText = v.typeClass == tc::kSqlVariant ? decoder_.decodeSqlVariant(bytes)
                                                      : decoder_.decode(v, bytes, bits).text;
+      if (v.typeClass == tc::kSqlVariant) out.variantBase = sqlVariantBase(bytes);
       return;
     }
   }
@@ -294,7 +322,9 @@ void RowMaterializer::cdColumn(const CRecord& record, const ColumnDefinition& co
     return;
   }
   BitPackingState bits;
-  out.valueText = decoder_.decode(v, ByteView(value.bytes), bits).text;
+  DecodedValue decoded = decoder_.decode(v, ByteView(value.bytes), bits);
+  noteValue(decoded);
+  out.valueText = std::move(decoded.text);
 }
 
 LobReadOptions RowMaterializer::lobOptionsFor(const ColumnDefinition& column) const {
@@ -347,6 +377,7 @@ void RowMaterializer::variableValue(const VarColumnEntry& entry, const ColumnDef
   const ValueColumn v = decoderColumnOf(column);
   if (v.typeClass == tc::kSqlVariant) {
     out.valueText = decoder_.decodeSqlVariant(bytes);
+    out.variantBase = sqlVariantBase(bytes);
     return;
   }
   if (v.typeClass == tc::kImage) {
@@ -355,7 +386,9 @@ void RowMaterializer::variableValue(const VarColumnEntry& entry, const ColumnDef
     return;
   }
   BitPackingState bits;
-  out.valueText = decoder_.decode(v, bytes, bits).text;
+  DecodedValue decoded = decoder_.decode(v, bytes, bits);
+  noteValue(decoded);
+  out.valueText = std::move(decoded.text);
 }
 
 void RowMaterializer::applyBinaryPrefix(MaterializedColumn& out) const {

@@ -17,6 +17,7 @@
 #include "catalog/ColumnDefinition.h"
 #include "engine/CRecord.h"
 #include "engine/CdColumn.h"
+#include "engine/DamageReport.h"
 #include "engine/RecordPage.h"
 #include "rows/LobReader.h"
 #include "rows/MaterializedRow.h"
@@ -46,6 +47,10 @@ class RowMaterializer {
   std::optional<MaterializedRow> materializeRecord(const CRecord& record, const std::vector<ColumnDefinition>& columns,
                                                    RowVariant variant, RowPurpose purpose) const;
 
+  // Where values read only in part are reported (optional). Entries that
+  // do not name a page get the page and slot of the row being read.
+  void setDamage(DamageSink* damage);
+
   // Whether a record gives a row under the run's settings.
   bool takesRecord(const CRecord& record) const;
 
@@ -59,7 +64,16 @@ class RowMaterializer {
   static std::vector<CdColumn> cdColumnsOf(const std::vector<ColumnDefinition>& columns);
 
  private:
+  // Fills in the row being read for entries reported without a place.
+  class RowDamage : public DamageSink {
+   public:
+    void report(const DamageEntry& entry) override;
+    DamageSink* target = nullptr;
+    PageRef page;
+    int slot = -1;
+  };
   struct RowState;
+  void noteValue(const DecodedValue& value) const;
   void fixedVarColumn(const CRecord& record, const ColumnDefinition& column, MaterializedColumn& out, RowState& state,
                       RowVariant variant, RowPurpose purpose) const;
   void cdColumn(const CRecord& record, const ColumnDefinition& column, MaterializedColumn& out, std::size_t position,
@@ -76,6 +90,7 @@ class RowMaterializer {
   ScriptExportContext* script_;
   ValueDecoder decoder_;
   LobReader lobs_;
+  mutable RowDamage damage_;
 };
 
 // "NULL": the display text of a null value.

@@ -112,3 +112,43 @@ std::optional<std::u16string> sqlVariantText(const CKelvraTarnwellProjApp& app, 
       return std::nullopt;
   }
 }
+
+std::optional<SqlVariantBase> sqlVariantBase(ByteView bytes) {
+  std::optional<std::uint8_t> baseType = bytes.u8(kBaseTypeOffset);
+  if (!baseType) return std::nullopt;
+  SqlVariantBase base;
+  base.systemTypeId = *baseType;
+  switch (*baseType) {
+    case systype::kTime:
+    case systype::kDateTime2:
+    case systype::kDateTimeOffset: {
+      std::optional<std::uint8_t> scale = bytes.u8(kScaleOffset);
+      if (!scale) return std::nullopt;
+      base.scale = *scale;
+      break;
+    }
+    case systype::kDecimal:
+    case systype::kNumeric: {
+      std::optional<std::uint8_t> precision = bytes.u8(kPrecisionOffset);
+      std::optional<std::uint8_t> scale = bytes.u8(kDecimalScaleOffset);
+      if (!precision || !scale) return std::nullopt;
+      base.precision = *precision;
+      base.scale = *scale;
+      break;
+    }
+    case systype::kBinary:
+    case systype::kVarBinary:
+    case systype::kChar:
+    case systype::kVarChar:
+    case systype::kNChar:
+    case systype::kNVarChar: {
+      std::optional<std::uint16_t> maxLength = bytes.u16(kPlainDataOffset);
+      if (!maxLength) return std::nullopt;
+      base.maxLength = *maxLength;
+      break;
+    }
+    default:
+      break;
+  }
+  return base;
+}

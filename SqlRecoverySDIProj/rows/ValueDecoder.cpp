@@ -173,6 +173,13 @@ DecodedValue ValueDecoder::decode(const ValueColumn& column, ByteView bytes, Bit
     }
   }
 
+  if (column.typeClass == tc::kXml) {
+    BinaryXmlResult xml = BinaryXmlDecoder::decode(value);
+    result.text = xml.text.empty() ? u" " : std::move(xml.text);
+    result.decoded = true;
+    result.partial = !xml.complete;
+    return result;
+  }
   const DecodeContext ctx{app_, column, storedSize, encoding};
   Text text = decodeByClass(ctx, value);
   if (text) {

@@ -17,6 +17,9 @@ struct DecodedValue {
   // False when the bytes could not be decoded (too short, out of range,
   // damaged, or a class without a decoder); the text is then empty.
   bool decoded = false;
+  // Decoded only in part: an xml value cut off or damaged before its end
+  // (the text holds what was decoded).
+  bool partial = false;
   // The value is SQL NULL (set by ValueDecoder::nullValue only).
   bool isNull = false;
   // Bytes of the record's fixed data the value occupies: the stored size of

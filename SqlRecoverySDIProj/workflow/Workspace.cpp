@@ -141,7 +141,7 @@ int Workspace::runScan() {
     return 0;
   }
 
-  readModuleTexts(*engineHolder.databaseFile, catalog, app_, ui_);
+  readModuleTexts(*engineHolder.databaseFile, catalog, app_, ui_, damage);
 
   ui_.showProgress(false);
   app_.processRunning = 0;

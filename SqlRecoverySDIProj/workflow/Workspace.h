@@ -23,6 +23,7 @@ extern const std::u16string kScanCompletedCaption;   // "Scanning completed for 
 extern const std::u16string kScanCompletedBoxText;   // "扫描文件顺利完成。"
 extern const std::u16string kStopQuestionText;       // "Are you sure to stop the running process?"
 
+class DamageSink;
 class Workspace {
  public:
   Workspace(CKelvraTarnwellProjApp& app, UiPort& ui);
@@ -43,6 +44,9 @@ class Workspace {
   // Hooks for what sits above the run (the object tree and the records view
   // of the browsing layer): cleared by a reset, filled at the end of a run.
   std::function<void()> clearViews;
+  // Where the run reports what it had to skip (optional; owned by the
+  // caller).
+  DamageSink* damage = nullptr;
   // Fills the tree from the catalog; returns false when no named object could
   // be put in it. When unset, the run ends after the module texts.
   std::function<bool()> buildTree;
@@ -84,6 +88,13 @@ class Workspace {
   bool previousRecordsCommand(bool runOnWorker = true);
   // Waits for the current worker to end.
   void waitIdle() { gate_.waitIdle(); }
+  // Runs an operation started by a front end's command (an export, the save
+  // dialog's connection test) once the previous worker has ended: on a new
+  // worker, or on the calling thread.
+  void startOperation(std::function<void()> work, bool runOnWorker = true) {
+    if (runOnWorker) gate_.start(std::move(work));
+    else gate_.runHere(work);
+  }
 
   UiPort& ui() { return ui_; }
   CKelvraTarnwellProjApp& app() { return app_; }

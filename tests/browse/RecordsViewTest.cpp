@@ -57,7 +57,7 @@ TEST(RecordsViewTest, HeapOf2500RowsPagesForwardAndBack) {
   EXPECT_EQ(v.columns[0].title, u"id");
   EXPECT_EQ(v.columns[1].width, 200);
   expectPager(v, {u"Page1 - [1000](1-1000) Records", false, true, 1000});
-  EXPECT_EQ(b.records.pageSource, PageSourceKind::Iam);
+  EXPECT_EQ(b.records.pageSource, WalkKind::Iam);
   EXPECT_EQ(b.ui.eventsOf("rowReplaced").back().text, u" row 1000 inserted");
   EXPECT_EQ(b.app.processRunning, 0);
   EXPECT_EQ(b.app.displayMode, 0);
@@ -156,7 +156,7 @@ TEST(RecordsViewTest, PageEndingOnTheLastRowOfADataPage) {
     const std::string what = emptyPageFollows ? "empty page follows" : "nothing follows";
     RecordsViewState v = b.view();
     EXPECT_EQ(v.pageLabel, u"Page1 - [1000](1-1000) Records") << what;
-    EXPECT_EQ(b.records.pageSource, PageSourceKind::Iam) << what;
+    EXPECT_EQ(b.records.pageSource, WalkKind::Iam) << what;
     EXPECT_EQ(v.nextEnabled, emptyPageFollows) << what;
     EXPECT_EQ(b.records.pageBookmarks.size(), emptyPageFollows ? 2u : 1u) << what;
     if (!emptyPageFollows) continue;
@@ -177,7 +177,7 @@ TEST(RecordsViewTest, ClusteredTableReadsItsChainAndReportsTheCountAlone) {
   ASSERT_TRUE(b.open(oneTable(t)));
   const std::size_t mark = b.ui.outputRows().size();
   b.click(b.userTable(u"Keyed"));
-  EXPECT_EQ(b.records.pageSource, PageSourceKind::Chain);
+  EXPECT_EQ(b.records.pageSource, WalkKind::Chain);
   EXPECT_EQ(b.rowsSince(mark), (std::vector<std::u16string>{u"Please wait while Keyed folder is scanning.", u"1000",
                                                             u"Keyed[1000]", u"扫描文件顺利完成。"}));
   const RecordsViewState v = b.view();
@@ -230,6 +230,24 @@ TEST(RecordsViewTest, ComputedColumnGetsNoGridColumnAndNoCell) {
   EXPECT_EQ(rows, (std::set<std::vector<std::u16string>>{{u"1", u"one"}, {u"2", u"two"}}));
 }
 
+TEST(RecordsViewTest, DeletedRowsCarryTheirOriginIntoTheGrid) {
+  synth::TableDescription t = numberedTable(u"Customers", 3);
+  t.ghostRows = {1};
+  Browse b;
+  b.app.showDeletedRecords = 1;
+  ASSERT_TRUE(b.open(oneTable(t)));
+  b.click(b.userTable(u"Customers"));
+  const RecordsViewState v = b.view();
+  ASSERT_EQ(v.rows.size(), 3u);
+  ASSERT_EQ(v.rowOrigins.size(), 3u);
+  for (std::size_t r = 0; r < v.rows.size(); ++r) {
+    const bool deleted = v.rows[r][0] == u"2";
+    EXPECT_EQ(v.rowOrigins[r].origin, deleted ? RecordOrigin::Deleted : RecordOrigin::Live) << wide::toUtf8(v.rows[r][0]);
+    EXPECT_GT(v.rowOrigins[r].page.pageNumber, 0);
+    EXPECT_EQ(b.browser.recordsModel.rowOriginText(r).empty(), !deleted);
+  }
+}
+
 TEST(RecordsViewTest, ColumnsNodeShowsNothingButRunsTheTail) {
   Browse b;
   ASSERT_TRUE(b.open(oneTable(numberedTable(u"T", 3))));
@@ -267,7 +285,7 @@ TEST(RecordsViewTest, AdvancedModeReadsTheSweptPageList) {
   Browse b;
   ASSERT_TRUE(b.open(oneTable(numberedTable(u"T", 1200)), true));
   b.click(b.userTable(u"T"));
-  EXPECT_EQ(b.records.pageSource, PageSourceKind::PageList);
+  EXPECT_EQ(b.records.pageSource, WalkKind::PageList);
   EXPECT_EQ(b.view().pageLabel, u"Page1 - [1000](1-1000) Records");
   b.next();
   EXPECT_EQ(b.view().pageLabel, u"Page2 - [200](1001-1200) Records");
@@ -298,7 +316,7 @@ TEST(RecordsViewTest, ChainThatLoopsBackIsReadOnce) {
     if (auto h = b.file->readPageHeader(p); h && h->nextPage == head.pageNumber && h->nextPageFileId == 1) loops = true;
   ASSERT_TRUE(loops);
   b.click(b.userTable(u"Looped"));
-  EXPECT_EQ(b.records.pageSource, PageSourceKind::Chain);
+  EXPECT_EQ(b.records.pageSource, WalkKind::Chain);
   EXPECT_EQ(b.view().rows.size(), 1000u);
   b.next();
   EXPECT_EQ(b.view().pageLabel, u"Page2 - [500](1001-1500) Records");
@@ -339,7 +357,7 @@ TEST(RecordsViewTest, ChainCutByAZeroedPageGoesOnThroughTheIam) {
   }));
   ASSERT_GT(lost, 0);
   b.click(b.userTable(u"Cut"));
-  EXPECT_EQ(b.records.pageSource, PageSourceKind::Chain);
+  EXPECT_EQ(b.records.pageSource, WalkKind::Chain);
   EXPECT_EQ(b.view().rows.size(), 1000u);
   b.next();
   const int rest = 500 - lost;

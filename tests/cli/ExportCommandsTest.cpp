@@ -100,7 +100,7 @@ TEST(ExportScriptsCommand, OptionsReachTheExport) {
   EXPECT_TRUE(fs::exists(all / "mainsqlscript.bat"));
   EXPECT_TRUE(fs::exists(all / "Views" / "View0.sql"));
   const std::u16string notes = utf16(all / "Tables" / "Notes" / "Notes.sql");
-  EXPECT_NE(notes.find(u"[Text,quoted] varchar(30)"), std::u16string::npos);
+  EXPECT_NE(notes.find(u"[Text, quoted] varchar(30)"), std::u16string::npos);
   EXPECT_NE(notes.find(u"add constraint [PK_Notes] Primary key"), std::u16string::npos);
   EXPECT_EQ(count(notes, u"insert into [Notes]"), 1u);  // one statement for the page
   // Every row of the multi-page table: one statement per page, rows joined.
@@ -116,7 +116,7 @@ TEST(ExportScriptsCommand, OptionsReachTheExport) {
   EXPECT_FALSE(fs::exists(some / "Tables" / "Big"));
   EXPECT_FALSE(fs::exists(some / "Views"));
   const std::u16string schemaOnly = utf16(some / "Tables" / "Notes" / "Notes.sql");
-  EXPECT_NE(schemaOnly.find(u"[Text,quoted] varchar(max)"), std::u16string::npos);
+  EXPECT_NE(schemaOnly.find(u"[Text, quoted] varchar(max)"), std::u16string::npos);
   EXPECT_EQ(schemaOnly.find(u"insert into"), std::u16string::npos);
   EXPECT_EQ(schemaOnly.find(u"Alter Table"), std::u16string::npos);
 

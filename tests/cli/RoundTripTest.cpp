@@ -7,272 +7,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "AllTypesTable.h"
 #include "CliTestSupport.h"
 #include "cli/CliCommands.h"
 #include "common/WideText.h"
+#include "export/scripts/TsqlLiteralEvaluator.h"
 #include "testing/BinaryXmlBuilder.h"
 #include "testing/DatabaseBuilder.h"
+#include "testing/DemoDatabase.h"
 #include "testing/TestFiles.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using synth::ColumnDescription;
-using synth::SqlValue;
-namespace xt = synth::xtype;
-
-struct Value {
-  SqlValue in;
-  std::string expected;  // the row output's field: UTF-8, escaped, \N for NULL
-};
-
-struct ColumnCase {
-  ColumnDescription column;
-  std::vector<Value> values;
-  bool since2008 = false;  // a type (or value) SQL Server 2000 files cannot hold
-};
-
-ColumnDescription col(const char16_t* name, std::uint8_t type, std::int16_t maxLength = 0, std::uint8_t precision = 0,
-                      std::uint8_t scale = 0, bool scaleSet = false) {
-  ColumnDescription c;
-  c.name = name;
-  c.type = type;
-  c.maxLength = maxLength;
-  c.precision = precision;
-  c.scale = scale;
-  c.scaleSet = scaleSet;
-  return c;
-}
-
-constexpr std::uint32_t kCyrillicGeneralCiAs = 53269;
-constexpr std::uint32_t kGreekCiAs = 53255;
-
-ColumnDescription withCollation(ColumnDescription c, std::uint32_t collationId) {
-  c.collationId = collationId;
-  return c;
-}
-
-Value v(const char16_t* text, std::string expected) { return {SqlValue::of(text), std::move(expected)}; }
-Value same(const char16_t* text) { return {SqlValue::of(text), wide::toUtf8(text)}; }
-Value null() { return {SqlValue::null(), "\\N"}; }
-Value variant(std::uint8_t base, const char16_t* text, std::string expected) {
-  return {SqlValue::variant(base, text), std::move(expected)};
-}
-
-std::string repeat(const std::string& piece, std::size_t n) {
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) out += piece;
-  return out;
-}
-
-std::string hexOf(const std::vector<std::uint8_t>& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out = "0x";
-  for (std::uint8_t b : bytes) {
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 0xF]);
-  }
-  return out;
-}
-
-// Large values: long enough to leave the row (text pointers always do;
-// (max) values beyond the in-row limit do) and to span several LOB data
-// records.
-const std::u16string kLongNarrow = wide::fromUtf8(repeat("0123456789abcdef", 1100));  // 17600 chars
-const std::u16string kLongWide =
-    wide::fromUtf8(repeat("\xC3\x9Cnic\xE2\x9C\x93"
-                          "de-",
-                          900));  // 7200 chars
-std::vector<std::uint8_t> longBytes() {
-  std::vector<std::uint8_t> b(12000);
-  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 7 + 3);
-  return b;
-}
-std::u16string hexText16(const std::vector<std::uint8_t>& b) { return wide::fromUtf8(hexOf(b)); }
-
-// <a b="1">x &amp; y</a> as binary XML.
-std::vector<std::uint8_t> elementXml() {
-  BinaryXmlBuilder x;
-  const std::uint32_t a = x.qname(u"a");
-  const std::uint32_t b = x.qname(u"b");
-  x.element(a).attribute(b).nvarchar(u"1").endAttributes().nvarchar(u"x & y").endElement();
-  return x.bytes();
-}
-
-std::vector<ColumnCase> cases() {
-  const std::vector<std::uint8_t> big = longBytes();
-  std::vector<ColumnCase> all = {
-      {col(u"c_tinyint", xt::kTinyInt), {same(u"0"), same(u"255"), null()}},
-      {col(u"c_smallint", xt::kSmallInt), {same(u"-32768"), same(u"32767"), null()}},
-      {col(u"c_int", xt::kInt), {same(u"-2147483648"), same(u"2147483647"), same(u"0")}},
-      {col(u"c_bigint", xt::kBigInt), {same(u"-9223372036854775808"), same(u"9223372036854775807"), null()}},
-      {col(u"c_bit1", xt::kBit), {v(u"1", "True"), v(u"0", "False"), null()}},
-      {col(u"c_bit2", xt::kBit), {v(u"0", "False"), null(), v(u"1", "True")}},
-      {col(u"c_decimal", xt::kDecimal, 0, 10, 2), {same(u"12.50"), same(u"-0.05"), same(u"0.00"), null()}},
-      {col(u"c_decimal38", xt::kDecimal, 0, 38, 10),
-       {same(u"1234567890123456789012345678.0123456789"), same(u"-0.0000000001"),
-        same(u"9999999999999999999999999999.9999999999"), same(u"-9999999999999999999999999999.9999999999")}},
-      {col(u"c_numeric", xt::kNumeric, 0, 5, 0), {same(u"99999"), same(u"-1"), null()}},
-      {col(u"c_numeric19", xt::kNumeric, 0, 19, 4), {same(u"123456789012345.6789")}},
-      {col(u"c_money", xt::kMoney),
-       {same(u"922337203685477.5807"), v(u"-12.5", "-12.5000"), v(u"0", "0.0000"), same(u"-922337203685477.5808")}},
-      {col(u"c_smallmoney", xt::kSmallMoney), {same(u"214748.3647"), same(u"-214748.3648"), null()}},
-      {col(u"c_float", xt::kFloat),
-       {same(u"3.14159"), v(u"1e20", "1E+20"), v(u"-1.5e-7", "-1.5E-07"), same(u"0.0001")}},
-      {col(u"c_real", xt::kReal), {same(u"1.5"), same(u"0.1"), v(u"-3.4e38", "-3.4E+38"), null()}},
-      {col(u"c_date", xt::kDate), {same(u"2024-03-01"), same(u"0001-01-01"), same(u"9999-12-31"), null()}, true},
-      {col(u"c_time7", xt::kTime),
-       {same(u"10:15:30.1234567"), same(u"00:00:00.0000000"), same(u"23:59:59.9999999")},
-       true},
-      {col(u"c_time0", xt::kTime, 0, 0, 0, true), {same(u"10:15:30"), null(), same(u"23:59:59")}, true},
-      {col(u"c_datetime", xt::kDateTime),
-       {same(u"2024-03-01 10:15:00.123"), same(u"1753-01-01 00:00:00.000"), same(u"9999-12-31 23:59:59.997"),
-        same(u"1900-01-01 00:00:00.003")}},
-      {col(u"c_smalldatetime", xt::kSmallDateTime),
-       {same(u"2024-03-01 10:15:00"), same(u"1900-01-01 00:00:00"), same(u"2079-06-06 23:59:00"), null()}},
-      {col(u"c_datetime2", xt::kDateTime2),
-       {same(u"2024-03-01 10:15:30.1234567"), same(u"0001-01-01 00:00:00.0000000")},
-       true},
-      {col(u"c_datetime2_3", xt::kDateTime2, 0, 0, 3, true), {same(u"2024-03-01 10:15:30.123"), null()}, true},
-      {col(u"c_dto", xt::kDateTimeOffset),
-       {same(u"2024-03-01 10:15:30.1234567 +05:30"), same(u"2024-03-01 23:30:00.0000000 -02:00"),
-        same(u"2024-03-01 00:15:00.0000000 +14:00")},
-       true},
-      {col(u"c_dto0", xt::kDateTimeOffset, 0, 0, 0, true), {same(u"2024-12-31 22:00:00 -08:00"), null()}, true},
-      {col(u"c_char", xt::kChar, 10), {v(u"abc", "abc       "), same(u"0123456789"), v(u"", "          ")}},
-      {col(u"c_varchar", xt::kVarChar, 40),
-       {v(u"h\u00e9llo", "h\xC3\xA9llo"), v(u"tab\tend", "tab\\tend"), v(u"", "")}},
-      // 8-bit text in its column's own code page: Cyrillic_General_CI_AS
-      // (1251) and, off-row, Greek_CI_AS (1253).
-      {withCollation(col(u"c_varchar_1251", xt::kVarChar, 20), kCyrillicGeneralCiAs),
-       {{SqlValue::raw({0xCF, 0xF0, 0xE8, 0xE2, 0xE5, 0xF2}), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
-        null()}},
-      {withCollation(col(u"c_text_1253", xt::kText), kGreekCiAs),
-       {null(), {SqlValue::raw({0xC3, 0xE5, 0xE9, 0xDC}), "\xCE\x93\xCE\xB5\xCE\xB9\xCE\xAC"}}},
-      {col(u"c_nchar", xt::kNChar, 5), {v(u"ab", "ab   "), v(u"\u00dc\u2713", "\xC3\x9C\xE2\x9C\x93   "), null()}},
-      {col(u"c_nvarchar", xt::kNVarChar, 40),
-       {v(u"\u00dcnic\u2713de \u65e5\u672c",
-          "\xC3\x9Cnic\xE2\x9C\x93"
-          "de \xE6\x97\xA5\xE6\x9C\xAC"),
-        same(u"plain"), v(u"", ""), v(u"\U0001F600 pair", "\xF0\x9F\x98\x80 pair")}},
-      {col(u"c_varcharmax", xt::kVarChar, synth::kMaxLength),
-       {same(u"short in row"), {SqlValue::of(kLongNarrow), wide::toUtf8(kLongNarrow)}, null()},
-       true},
-      {col(u"c_nvarcharmax", xt::kNVarChar, synth::kMaxLength),
-       {{SqlValue::of(kLongWide), wide::toUtf8(kLongWide)}, same(u"short"), null()},
-       true},
-      {col(u"c_text", xt::kText),
-       {same(u"a text value"), {SqlValue::of(kLongNarrow), wide::toUtf8(kLongNarrow)}, null()}},
-      {col(u"c_ntext", xt::kNText),
-       {{SqlValue::of(kLongWide), wide::toUtf8(kLongWide)}, v(u"\u00dc\u2713", "\xC3\x9C\xE2\x9C\x93"), null()}},
-      {col(u"c_image", xt::kImage), {same(u"0x00FF10"), {SqlValue::of(hexText16(big)), hexOf(big)}, null()}},
-      {col(u"c_binary", xt::kBinary, 4), {v(u"0x0A0B", "0x0A0B0000"), same(u"0xDEADBEEF"), null()}},
-      {col(u"c_varbinary", xt::kVarBinary, 20), {same(u"0x00FF"), same(u"0x0102030405"), null(), same(u"0x0000")}},
-      {col(u"c_varbinarymax", xt::kVarBinary, synth::kMaxLength),
-       {{SqlValue::of(hexText16(big)), hexOf(big)}, same(u"0xCAFE"), null()},
-       true},
-      {col(u"c_guid", xt::kUniqueIdentifier),
-       {same(u"6F9619FF-8B86-D011-B42D-00C04FC964FF"), same(u"00000000-0000-0000-0000-000000000000"), null()}},
-      {col(u"c_timestamp", xt::kTimestamp), {same(u"0x0000000000000FA1"), same(u"0x0102030405060708")}},
-      {col(u"c_variant", xt::kSqlVariant),
-       {variant(xt::kInt, u"42", "42"),
-        variant(xt::kNVarChar, u"\u00dc text", "\xC3\x9C text"),
-        variant(xt::kDecimal, u"-12.345", "-12.345"),
-        variant(xt::kDateTime, u"2024-03-01 10:15:00.000", "2024-03-01 10:15:00.000"),
-        variant(xt::kMoney, u"1.5", "1.5000"),
-        variant(xt::kBit, u"1", "True"),
-        variant(xt::kFloat, u"2.5", "2.5"),
-        variant(xt::kVarChar, u"narrow", "narrow"),
-        variant(xt::kBigInt, u"-5000000000", "-5000000000"),
-        variant(xt::kSmallInt, u"-5", "-5"),
-        variant(xt::kTinyInt, u"200", "200"),
-        variant(xt::kReal, u"1.5", "1.5"),
-        variant(xt::kSmallMoney, u"-2.5", "-2.5000"),
-        variant(xt::kNumeric, u"7.50", "7.50"),
-        variant(xt::kChar, u"fixed", "fixed"),
-        variant(xt::kNChar, u"\u00fc", "\xC3\xBC"),
-        variant(xt::kBinary, u"0x00AB", "0x00AB"),
-        variant(xt::kSmallDateTime, u"2024-03-01 10:15", "2024-03-01 10:15:00"),
-        variant(xt::kUniqueIdentifier, u"6F9619FF-8B86-D011-B42D-00C04FC964FF", "6F9619FF-8B86-D011-B42D-00C04FC964FF"),
-        variant(xt::kVarBinary, u"0x0102", "0x0102"),
-        null()}},
-      {col(u"c_variant_date", xt::kSqlVariant), {variant(xt::kDate, u"2024-03-01", "2024-03-01"), null()}, true},
-      {col(u"c_xml", xt::kXml),
-       {{SqlValue::raw(elementXml()), "<a b=\"1\">x &amp; y</a>"}, v(u"just text", "just text"), null()},
-       true},
-  };
-  // Nine more bit columns side by side, so that they fill one byte and
-  // start the next; row r sets bit column k when (r + k) is odd, and each
-  // column has one NULL.
-  for (int k = 3; k <= 11; ++k) {
-    ColumnCase c{col(wide::fromUtf8("c_bit" + std::to_string(k)).c_str(), xt::kBit), {}};
-    for (int r = 0; r < 4; ++r)
-      c.values.push_back(r == k % 4 ? null() : (r + k) % 2 ? v(u"1", "True") : v(u"0", "False"));
-    all.push_back(c);
-  }
-  return all;
-}
-
+using namespace alltypes;
 using clitest::CliResult;
 using clitest::run;
 
-std::vector<std::string> split(const std::string& text, char by) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find(by, start)) != std::string::npos; start = at + 1)
-    parts.push_back(text.substr(start, at - start));
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The table of cases as one table (a heap, or clustered on an added key),
-// written to a file of the given version in dir.
-fs::path writeDatabase(const fs::path& dir, const std::vector<ColumnCase>& all, bool clustered, std::uint16_t version) {
-  synth::TableDescription t;
-  t.name = u"AllTypes";
-  std::size_t rowCount = 0;
-  if (clustered) {
-    ColumnDescription key = col(u"k", xt::kInt);
-    key.nullable = false;
-    t.columns.push_back(key);
-    t.indexes = {{u"PK_AllTypes", {u"k"}, true, true, true, false}};
-  }
-  for (const ColumnCase& c : all) {
-    t.columns.push_back(c.column);
-    rowCount = std::max(rowCount, c.values.size());
-  }
-  for (std::size_t r = 0; r < rowCount; ++r) {
-    std::vector<SqlValue> row;
-    if (clustered) row.push_back(SqlValue::of(wide::number(static_cast<std::int64_t>(r + 1))));
-    for (const ColumnCase& c : all) row.push_back(r < c.values.size() ? c.values[r].in : SqlValue::null());
-    t.rows.push_back(std::move(row));
-  }
-  synth::DatabaseDescription d;
-  d.version = version;
-  d.tables = {t};
-  synth::DatabaseBuilder builder(d);
-  const fs::path file = dir / "alltypes.mdf";
-  EXPECT_TRUE(builder.build().writeTo(file));
-  return file;
-}
-
-constexpr std::uint16_t kSql2000 = 539;
-constexpr std::uint16_t kSql2016 = 852;
-
-std::string nameOf(std::uint16_t version, bool clustered) {
-  return "V" + std::to_string(version) + (clustered ? "Clustered" : "Heap");
-}
-
-// Later files hold every case; SQL Server 2000 files (the 7.0/2000 catalog,
-// columns placed by syscolumns) the types that version has.
 class RoundTripTest : public ::testing::TestWithParam<std::tuple<std::uint16_t, bool>> {};
 
 TEST_P(RoundTripTest, EveryTypeReadsBackAsWritten) {
@@ -325,8 +79,237 @@ TEST_P(RoundTripTest, EveryTypeReadsBackAsWritten) {
   EXPECT_EQ(readFile(out / "AllTypes.rows.tsv"), r.out.substr(lines[0].size() + 1));
 }
 
+std::u16string utf16File(const fs::path& path) {
+  const std::string bytes = readFile(path);
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  return text;
+}
+
+// Column names and types of the CREATE TABLE text.
+std::vector<std::pair<std::u16string, tsqleval::Type>> createdColumns(const std::u16string& script) {
+  std::vector<std::pair<std::u16string, tsqleval::Type>> columns;
+  std::size_t i = script.find(u"Create TABLE  [");
+  if (i == std::u16string::npos) return columns;
+  i = script.find(u"](", i) + 2;
+  while (i < script.size() && script[i] == u'[') {
+    std::u16string name;
+    for (++i; i < script.size(); ++i) {
+      if (script[i] == u']' && i + 1 < script.size() && script[i + 1] == u']') name += script[i++];
+      else if (script[i] == u']') break;
+      else name += script[i];
+    }
+    ++i;
+    std::u16string typeText;
+    int depth = 0;
+    for (; i < script.size() && !(depth == 0 && (script[i] == u',' || script[i] == u')')); ++i) {
+      if (script[i] == u'(') ++depth;
+      if (script[i] == u')') --depth;
+      typeText += script[i];
+    }
+    tsqleval::Type type;
+    {
+      // The type ends at the first blank outside its brackets.
+      std::u16string t = typeText.substr(1);
+      std::size_t cut = 0;
+      for (int inside = 0; cut < t.size() && (inside > 0 || t[cut] != u' '); ++cut)
+        inside += t[cut] == u'(' ? 1 : t[cut] == u')' ? -1 : 0;
+      t = tsqleval::lower(t.substr(0, cut));
+      type.name = t.substr(0, t.find(u'('));
+      const std::size_t open = t.find(u'(');
+      if (open != std::u16string::npos) {
+        const std::u16string args = t.substr(open + 1, t.find(u')') - open - 1);
+        const std::size_t comma = args.find(u',');
+        if (args == u"max") {
+          type.length = -1;
+        } else if (comma != std::u16string::npos) {
+          type.precision = std::stoi(wide::toUtf8(args.substr(0, comma)));
+          type.scale = std::stoi(wide::toUtf8(args.substr(comma + 1)));
+          type.hasScale = true;
+        } else if (type.name == u"time" || type.name == u"datetime2" || type.name == u"datetimeoffset") {
+          type.scale = std::stoi(wide::toUtf8(args));
+          type.hasScale = true;
+        } else {
+          type.length = std::stoll(wide::toUtf8(args));
+        }
+      }
+    }
+    columns.push_back({name, type});
+    if (i < script.size() && script[i] == u',') ++i;
+  }
+  return columns;
+}
+
+std::string baseTypeName(std::uint8_t id) {
+  switch (id) {
+    case xt::kTinyInt: return "tinyint";
+    case xt::kSmallInt: return "smallint";
+    case xt::kInt: return "int";
+    case xt::kBigInt: return "bigint";
+    case xt::kBit: return "bit";
+    case xt::kDecimal: return "decimal";
+    case xt::kNumeric: return "numeric";
+    case xt::kMoney: return "money";
+    case xt::kSmallMoney: return "smallmoney";
+    case xt::kFloat: return "float";
+    case xt::kReal: return "real";
+    case xt::kDate: return "date";
+    case xt::kTime: return "time";
+    case xt::kDateTime: return "datetime";
+    case xt::kSmallDateTime: return "smalldatetime";
+    case xt::kDateTime2: return "datetime2";
+    case xt::kDateTimeOffset: return "datetimeoffset";
+    case xt::kChar: return "char";
+    case xt::kVarChar: return "varchar";
+    case xt::kNChar: return "nchar";
+    case xt::kNVarChar: return "nvarchar";
+    case xt::kBinary: return "binary";
+    case xt::kVarBinary: return "varbinary";
+    case xt::kUniqueIdentifier: return "uniqueidentifier";
+    default: return "?";
+  }
+}
+
+// The script folder replays the table: every INSERT value, read back as
+// sqlcmd and SQL Server read it (under any session language, on a server
+// whose code page is not the source's) and stored into its declared column,
+// equals what the row output shows; each sql_variant keeps its base type.
+// timestamp columns cannot be given their stored value and are left out.
+TEST_P(RoundTripTest, ScriptExportReplaysEveryValue) {
+  const auto [version, clustered] = GetParam();
+  std::vector<ColumnCase> all = cases();
+  if (version == kSql2000) std::erase_if(all, [](const ColumnCase& c) { return c.since2008; });
+  const fs::path dir =
+      testfiles::freshFolder(fs::path(VANTREL_TEST_WORK_DIR) / "cli-round-trip-scripts", nameOf(version, clustered));
+  const fs::path file = writeDatabase(dir, all, clustered, version);
+  const std::size_t offset = clustered ? 1 : 0;
+
+  const CliResult r = run({"rows", file.string(), "AllTypes"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = split(r.out, '\n');
+  lines.pop_back();
+  const CliResult exported = run({"export-scripts", file.string(), (dir / "scripts").string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const fs::path folder = dir / "scripts" / "alltypes";
+  const std::u16string script = utf16File(folder / "Tables" / "AllTypes" / "AllTypes.sql");
+  ASSERT_FALSE(script.empty());
+
+  for (const std::string& problem : tsqleval::scriptProblems(script)) ADD_FAILURE() << problem;
+
+  const auto columns = createdColumns(script);
+  ASSERT_EQ(columns.size(), all.size() + offset);
+  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(columns[i + offset].first, all[i].column.name);
+
+  tsqleval::Parser parser(script, folder);
+  const auto rows = parser.rows();
+  EXPECT_EQ(parser.parseError, "");
+  ASSERT_EQ(rows.size() + 1, lines.size());
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const std::vector<std::string> fields = split(lines[row + 1], '\t');
+    ASSERT_EQ(rows[row].size(), columns.size()) << "row " << row;
+    ASSERT_EQ(fields.size(), columns.size()) << "row " << row;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const std::string name = wide::toUtf8(columns[c].first);
+      if (columns[c].first == u"c_timestamp") continue;
+      const tsqleval::Outcome& given = rows[row][c];
+      ASSERT_TRUE(given.value) << name << " row " << row << ": " << given.error;
+      const tsqleval::Outcome stored = tsqleval::convert(*given.value, columns[c].second);
+      ASSERT_TRUE(stored.value) << name << " row " << row << ": " << stored.error;
+      const std::string got =
+          stored.value->kind == tsqleval::Value::Kind::Null ? std::string("\\N") : escaped(stored.value->text);
+      if (fields[c].size() > 200 && got != fields[c]) {
+        ADD_FAILURE() << name << " row " << row << ": " << got.size() << " bytes, " << fields[c].size()
+                      << " expected; starts " << got.substr(0, 80);
+        continue;
+      }
+      EXPECT_EQ(got, fields[c]) << name << " row " << row;
+      // A sql_variant holds the base type the source held.
+      if (c >= offset && row < all[c - offset].values.size()) {
+        const SqlValue& in = all[c - offset].values[row].in;
+        if (all[c - offset].column.type == xt::kSqlVariant && !in.bytes.empty() && in.kind == SqlValue::Kind::kText) {
+          EXPECT_EQ(wide::toUtf8(stored.value->type.name), baseTypeName(in.bytes[0])) << name << " row " << row;
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(VersionsHeapAndClustered, RoundTripTest,
                          ::testing::Combine(::testing::Values(kSql2016, kSql2000), ::testing::Bool()),
                          [](const auto& info) { return nameOf(std::get<0>(info.param), std::get<1>(info.param)); });
+
+}  // namespace
+
+namespace {
+
+// The demo database's Orders table lies behind a damaged page: its script
+// must still hold every row the dump recovers (336), not only those before
+// the damage, and the damage report must name that page.
+fs::path writeDemo(const fs::path& dir, std::uint32_t* damagedPage = nullptr) {
+  synth::DatabaseBuilder builder(synth::demoDatabase());
+  const fs::path file = dir / "demo.mdf";
+  EXPECT_TRUE(builder.build().writeTo(file.string()));
+  for (const synth::BuiltTable& t : builder.tables())
+    if (t.name == u"Orders" && damagedPage != nullptr) *damagedPage = t.dataPages.at(2);
+  return file;
+}
+
+TEST(ScriptExportOfTheDemo, OrdersScriptHoldsEveryRowTheDumpGives) {
+  const fs::path dir = testfiles::freshFolder(VANTREL_TEST_WORK_DIR, "cli-demo-orders-script");
+  const fs::path file = writeDemo(dir);
+
+  const CliResult dump = run({"dump", file.string(), (dir / "dump").string()});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  const std::vector<std::string> dumped = split(readFile(dir / "dump" / "Orders.rows.tsv"), '\n');
+  const std::size_t dumpedRows = dumped.size() - 1;  // the text ends with a line break
+  EXPECT_EQ(dumpedRows, 336u);
+  // The dump says what the damage cost.
+  EXPECT_NE(readFile(dir / "dump" / "damage.tsv").find("chain-cut"), std::string::npos);
+
+  const CliResult exported = run({"export-scripts", file.string(), (dir / "scripts").string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(exported.out.find("Damage skipped:"), std::string::npos) << exported.out;
+  std::size_t scripted = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "scripts" / "demo" / "Tables" / "Orders")) {
+    if (entry.path().filename() == "maintablescript.sql") continue;
+    const std::u16string text = utf16File(entry.path());
+    tsqleval::Parser parser(text, dir / "scripts" / "demo");
+    scripted += parser.rows().size();
+    EXPECT_EQ(parser.parseError, "") << entry.path();
+  }
+  EXPECT_EQ(scripted, dumpedRows);
+}
+
+TEST(DamageReportOfTheDemo, NamesTheDamagedPageItsTableAndTheRowsLost) {
+  const fs::path dir = testfiles::freshFolder(VANTREL_TEST_WORK_DIR, "cli-demo-report");
+  std::uint32_t damaged = 0;
+  const fs::path file = writeDemo(dir, &damaged);
+  ASSERT_NE(damaged, 0u);
+
+  const CliResult text = run({"report", file.string()});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("chain-cut\t1:" + std::to_string(damaged) + "\t-\tOrders"), std::string::npos) << text.out;
+  // Orders: 336 rows recovered of those the catalog stored, the rest lost.
+  bool ordersLine = false;
+  for (const std::string& line : split(text.out, '\n')) {
+    const std::vector<std::string> f = split(line, '\t');
+    if (f.size() != 6 || f[0] != "Orders") continue;
+    ordersLine = true;
+    EXPECT_EQ(f[1], "336");
+    EXPECT_GT(std::stoll(f[3]), 0) << line;
+    EXPECT_EQ(std::stoll(f[2]) - std::stoll(f[1]), std::stoll(f[3]));
+    EXPECT_EQ(f[5], "1") << "one page skipped";
+  }
+  EXPECT_TRUE(ordersLine) << text.out;
+
+  const CliResult json = run({"report", file.string(), "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out.front(), '{');
+  EXPECT_NE(json.out.find("{\"kind\":\"chain-cut\",\"file\":1,\"page\":" + std::to_string(damaged)), std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"table\":\"Orders\""), std::string::npos);
+  EXPECT_NE(json.out.find("\"rowsRecovered\":336"), std::string::npos);
+}
 
 }  // namespace

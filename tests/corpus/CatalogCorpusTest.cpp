@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 using corpus::kCorpus;
 using corpus::kUnpacked;
-const fs::path kKnownDifferences = fs::path(__FILE__).parent_path() / "data" / "catalog-known-differences.tsv";
+const fs::path kKnownDifferences = fs::path(VANTREL_SOURCE_DIR) / "tests" / "corpus" / "data" / "catalog-known-differences.tsv";
 
 std::vector<std::vector<std::string>> readTsv(const fs::path& path) {
   std::vector<std::vector<std::string>> rows;

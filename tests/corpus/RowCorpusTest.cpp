@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using corpus::kCorpus;
 using corpus::kUnpacked;
 const fs::path kDumps = fs::path(VANTREL_TEST_WORK_DIR) / "row-dumps";
-const fs::path kKnownDifferences = fs::path(__FILE__).parent_path() / "data" / "rows-known-differences.tsv";
+const fs::path kKnownDifferences = fs::path(VANTREL_SOURCE_DIR) / "tests" / "corpus" / "data" / "rows-known-differences.tsv";
 
 using corpus::corpusReady;
 

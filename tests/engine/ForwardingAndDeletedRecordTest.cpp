@@ -66,7 +66,7 @@ TEST(ForwardingStubTest, UnreachableTargetsGiveFixedLengthMinusFive) {
     auto page = load(pageWith({c.stub}), o);
     ASSERT_EQ(page->records.size(), 1u) << c.name;
     const CRecord& r = *page->records[0];
-    EXPECT_EQ(r.fixedLength, -5) << c.name;
+    EXPECT_TRUE(r.stubTargetUnreadable) << c.name;
     EXPECT_FALSE(r.fixedData.has_value()) << c.name;
     EXPECT_TRUE(r.varColumns.empty()) << c.name;
     EXPECT_LE(store.reads, 1) << c.name << ": a stub is followed one level only";

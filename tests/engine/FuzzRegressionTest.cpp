@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRegressions = fs::path(__FILE__).parent_path() / ".." / ".." / "fuzz" / "corpus-regressions";
+const fs::path kRegressions = fs::path(VANTREL_SOURCE_DIR) / "fuzz" / "corpus-regressions";
 
 std::size_t replay(const std::string& target, void (*entry)(const std::uint8_t*, std::size_t)) {
   std::size_t n = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
+#include "engine/DamageReport.h"
 #include "engine/IamPage.h"
 
 namespace {
@@ -9,7 +10,7 @@ using enginetest::fixedRecord;
 using enginetest::minimalFile;
 using enginetest::openBytes;
 
-struct IamSpec {
+struct IamLayout {
   std::uint32_t pageNumber = 30;
   synth::PageAddress startPage{0, 1};
   std::vector<synth::PageAddress> singles;
@@ -18,7 +19,7 @@ struct IamSpec {
   std::int32_t objectId = 600;
 };
 
-synth::PageBuilder iamPage(const IamSpec& s) {
+synth::PageBuilder iamPage(const IamLayout& s) {
   synth::PageBuilder b(synth::pagetype::kIam, s.pageNumber);
   b.setObjectId(static_cast<std::uint32_t>(s.objectId), 1);
   b.setNext(s.next.page, s.next.file);
@@ -38,7 +39,7 @@ std::vector<std::int32_t> numbers(const std::vector<PageRef>& refs) {
 }
 
 TEST(IamPage, BitmapBitsAreExtentsLeastSignificantFirst) {
-  IamSpec s;
+  IamLayout s;
   s.bitmap = std::vector<std::uint8_t>(10, 0);
   (*s.bitmap)[3] = 0x05;  // extents 24 and 26
   IamPage iam(iamPage(s).buildVector());
@@ -55,7 +56,7 @@ TEST(IamPage, BitmapBitsAreExtentsLeastSignificantFirst) {
 }
 
 TEST(IamPage, MissingBitmapStillGivesTheHeader) {
-  IamSpec s;
+  IamLayout s;
   s.singles = {{40, 1}, {41, 1}};
   IamPage iam(iamPage(s).buildVector());
   EXPECT_TRUE(iam.headerDecoded);
@@ -67,7 +68,7 @@ TEST(IamPage, MissingBitmapStillGivesTheHeader) {
 }
 
 TEST(IamPage, FlagsBeyondTheFileAreIgnored) {
-  IamSpec s;
+  IamLayout s;
   s.bitmap = std::vector<std::uint8_t>(20, 0xFF);  // 160 extents flagged
   IamPage iam(iamPage(s).buildVector());
   EXPECT_EQ(allocatedExtents(iam, 125).size(), 125u);
@@ -83,7 +84,7 @@ TEST(IamPage, IntervalBaseIsTheStartPage) {
     std::int16_t fileId;
   };
   for (auto c : {Case{600000, {511232, 1}, 511232, 1}, Case{30, {511232, 3}, 511232, 3}, Case{600000, {0, 1}, 0, 1}}) {
-    IamSpec s;
+    IamLayout s;
     s.pageNumber = c.own;
     s.startPage = c.start;
     s.bitmap = std::vector<std::uint8_t>{0x01};
@@ -96,14 +97,14 @@ TEST(IamPage, IntervalBaseIsTheStartPage) {
 }
 
 TEST(IamPage, BitmapLongerThanTheIntervalIsCut) {
-  IamSpec s;
+  IamLayout s;
   s.bitmap = std::vector<std::uint8_t>(7990, 0xFF);
   IamPage iam(iamPage(s).buildVector());
   EXPECT_EQ(iam.extentFlagCount, ExtentAllocationMap::kExtentsPerInterval);
 }
 
 TEST(IamPage, RecordLengthBeyondThePageGivesNothing) {
-  auto bytes = iamPage(IamSpec{}).buildVector();
+  auto bytes = iamPage(IamLayout{}).buildVector();
   bytes[96 + 2] = 0xFF;
   bytes[96 + 3] = 0xFF;  // fixed data would run past the page
   IamPage iam(bytes);
@@ -114,37 +115,40 @@ struct ChainFile {
   CKelvraTarnwellProjApp app;
   RecordingUiPort ui;
   std::unique_ptr<DatabaseFile> file;
-  explicit ChainFile(const std::vector<IamSpec>& iams, std::uint32_t pages = 200) {
+  explicit ChainFile(const std::vector<IamLayout>& iams, std::uint32_t pages = 200) {
     auto b = minimalFile(pages);
     for (const auto& s : iams) b.addPage(iamPage(s));
     file = openBytes(b.bytes(), ui, app);
   }
 };
 
-TEST(IamPage, ChainCollectsSinglesThenExtentsAndSkipsBadSingles) {
-  IamSpec s;
+TEST(IamPage, ChainCollectsSinglesThenExtentsEachPageOnceInsideTheFile) {
+  IamLayout s;
   s.singles = {{40, 1}, {0, 1}, {41, 0}, {500, 1}, {42, 1}};
   s.bitmap = std::vector<std::uint8_t>{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};  // extent 48: pages 384.. beyond
   s.bitmap->at(0) = 0x20;                                                          // extent 5: 40..47
   ChainFile f({s});
   ASSERT_TRUE(f.file->opened);
-  auto pages = iamChainPages(*f.file, PageRef{1, 30}, {});
-  EXPECT_EQ(numbers(pages), (std::vector<std::int32_t>{40, 42, 40, 41, 42, 43, 44, 45, 46, 47}));
+  const IamChain chain = iamChainPages(*f.file, PageRef{1, 30});
+  EXPECT_EQ(chain.iamPagesRead, 1);
+  EXPECT_EQ(numbers(chain.pages), (std::vector<std::int32_t>{40, 42, 41, 43, 44, 45, 46, 47}));
 }
 
 TEST(IamPage, ChainFollowsNextPageAndEndsAtZero) {
-  IamSpec a, b;
+  IamLayout a, b;
   a.pageNumber = 30;
   a.singles = {{50, 1}};
   a.next = {31, 1};
   b.pageNumber = 31;
   b.singles = {{51, 1}};
   ChainFile f({a, b});
-  EXPECT_EQ(numbers(iamChainPages(*f.file, PageRef{1, 30}, {})), (std::vector<std::int32_t>{50, 51}));
+  DamageReport damage;
+  EXPECT_EQ(numbers(iamChainPages(*f.file, PageRef{1, 30}, nullptr, &damage).pages), (std::vector<std::int32_t>{50, 51}));
+  EXPECT_TRUE(damage.empty());
 }
 
-TEST(IamPage, ChainThatLoopsIsWalkedOnce) {
-  IamSpec a, b;
+TEST(IamPage, ChainThatLoopsIsWalkedOnceAndTheLoopReported) {
+  IamLayout a, b;
   a.pageNumber = 30;
   a.singles = {{50, 1}};
   a.next = {31, 1};
@@ -152,28 +156,21 @@ TEST(IamPage, ChainThatLoopsIsWalkedOnce) {
   b.singles = {{51, 1}};
   b.next = {30, 1};
   ChainFile f({a, b});
-  EXPECT_EQ(numbers(iamChainPages(*f.file, PageRef{1, 30}, {})), (std::vector<std::int32_t>{50, 51}));
+  DamageReport damage;
+  EXPECT_EQ(numbers(iamChainPages(*f.file, PageRef{1, 30}, nullptr, &damage).pages), (std::vector<std::int32_t>{50, 51}));
+  ASSERT_EQ(damage.entries().size(), 1u);
+  EXPECT_EQ(damage.entries()[0].kind, DamageKind::LoopCut);
+  EXPECT_EQ(damage.entries()[0].page, 30);
 }
 
-TEST(IamPage, LegacyChainWalksTheListFromTheFirstPage) {
-  IamSpec a, b, c;
-  a.pageNumber = 30;
-  a.singles = {{50, 1}};
-  a.next = {32, 1};  // ignored in the legacy layout
-  b.pageNumber = 31;
-  b.singles = {{51, 1}};
-  c.pageNumber = 32;
-  c.singles = {{52, 1}};
-  ChainFile f({a, b, c});
-  f.app.LegacyLayout = 1;
-  std::vector<PageRef> list = {PageRef{1, 32}, PageRef{1, 30}, PageRef{1, 31}};
-  EXPECT_EQ(numbers(iamChainPages(*f.file, PageRef{1, 30}, list)), (std::vector<std::int32_t>{50, 51}));
-}
-
-TEST(IamPage, UnreadableFirstPageGivesNothing) {
+TEST(IamPage, UnreadableFirstPageGivesNothingAndIsReported) {
   ChainFile f({});
-  EXPECT_TRUE(iamChainPages(*f.file, PageRef{1, 5000}, {}).empty());
-  EXPECT_TRUE(iamChainPages(*f.file, PageRef{1, 0}, {}).empty());
+  DamageReport damage;
+  const IamChain far = iamChainPages(*f.file, PageRef{1, 5000}, nullptr, &damage);
+  EXPECT_TRUE(far.pages.empty());
+  EXPECT_EQ(far.iamPagesRead, 0);
+  EXPECT_EQ(damage.count(DamageKind::PageUnreadable), 1u);
+  EXPECT_TRUE(iamChainPages(*f.file, PageRef{1, 0}).pages.empty());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(RecordFuzzRegression, RecordPageInputs) {
-  const fs::path dir = fs::path(__FILE__).parent_path() / ".." / ".." / "fuzz" / "corpus-regressions" / "record";
+  const fs::path dir = fs::path(VANTREL_SOURCE_DIR) / "fuzz" / "corpus-regressions" / "record";
   std::size_t n = 0;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec)) {

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kInputs =
-    fs::path(__FILE__).parent_path() / ".." / ".." / "fuzz" / "corpus-regressions" / "binxml";
+    fs::path(VANTREL_SOURCE_DIR) / "fuzz" / "corpus-regressions" / "binxml";
 
 TEST(BinaryXmlFuzzRegression, EveryKeptInputGivesText) {
   std::size_t n = 0;

@@ -144,6 +144,59 @@ TEST(TablePageWalkTest, DeepScanFindsRowsTheSlotArrayLost) {
   EXPECT_EQ(sortedTexts(db.rowsOf(u"People")), kPeople);
 }
 
+// Each row says where it came from: live in its slot, deleted (a ghost in
+// its slot) or found by the deep scan past the slots the array lists; a
+// forwarded row stands where its stub does.
+TEST(TablePageWalkTest, EveryRowCarriesItsOrigin) {
+  struct Expected {
+    std::u16string id;
+    RecordOrigin origin;
+    int slot;
+  };
+  struct Case {
+    const char* what;
+    bool clustered;
+    std::vector<std::size_t> ghosts;
+    std::vector<std::size_t> forwarded;
+    bool dropLastSlot;
+    std::vector<Expected> rows;  // by Id
+  };
+  using O = RecordOrigin;
+  const std::vector<Case> cases = {
+      {"live, ghost and deep-scan", true, {1}, {}, true, {{u"1", O::Live, 0}, {u"2", O::Deleted, 1}, {u"3", O::DeepScan, 2}}},
+      {"a ghost the slot array lost", true, {2}, {}, true, {{u"1", O::Live, 0}, {u"2", O::Live, 1}, {u"3", O::DeepScan, 2}}},
+      {"forwarded and deleted in a heap", false, {1}, {0}, false,
+       {{u"1", O::Live, 0}, {u"2", O::Deleted, 1}, {u"3", O::Live, 2}}},
+  };
+  for (const Case& c : cases) {
+    synth::DatabaseDescription d;
+    synth::TableDescription t = people(c.clustered);
+    t.ghostRows = c.ghosts;
+    t.forwardedRows = c.forwarded;
+    d.tables = {t};
+    synth::DatabaseBuilder builder(d);
+    std::vector<std::uint8_t> bytes = builder.build().bytes();
+    const std::uint32_t page = builder.tables()[0].dataPages.at(0);
+    if (c.dropLastSlot) bytes[std::size_t(page) * 8192 + 22] -= 1;  // the header's slot count
+    OpenedDatabase db;
+    db.open(bytes);
+    db.app.showDeletedRecords = 1;
+    db.app.deepScanDeletedRecords = 1;
+    const auto rows = db.rowsOf(u"People");
+    ASSERT_EQ(rows.size(), c.rows.size()) << c.what;
+    for (const Expected& e : c.rows) {
+      auto it = std::find_if(rows.begin(), rows.end(), [&](const MaterializedRow& r) { return r.columns[0].valueText == e.id; });
+      ASSERT_NE(it, rows.end()) << c.what << " Id " << wide::toUtf8(e.id);
+      EXPECT_EQ(it->origin, e.origin) << c.what << " Id " << wide::toUtf8(e.id);
+      EXPECT_EQ(it->slot, e.slot) << c.what << " Id " << wide::toUtf8(e.id);
+      EXPECT_EQ(pageText(it->page), "1:" + std::to_string(page)) << c.what << " Id " << wide::toUtf8(e.id);
+    }
+    // Without the deleted rows shown, what is left is live.
+    db.app.showDeletedRecords = 0;
+    for (const auto& r : db.rowsOf(u"People")) EXPECT_EQ(r.origin, RecordOrigin::Live) << c.what;
+  }
+}
+
 TEST(TablePageWalkTest, AdvancedModeWalksThePageListAndEmptyUnitsHaveNoRows) {
   synth::DatabaseDescription d;
   synth::TableDescription empty;

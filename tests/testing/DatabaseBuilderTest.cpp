@@ -85,8 +85,8 @@ TEST(DatabaseBuilderTest, BootPageLeadsToUnitsThatLeadToTheRows) {
   EXPECT_EQ(f.page(firstUnits)[1], pagetype::kData);
   EXPECT_EQ(u32(f.page(firstUnits) + 24), sysobj::kSysAllocUnits);
 
-  const SysTableSpec& au = *systemTableSpec(sysobj::kSysAllocUnits, CatalogVersion::k2012);
-  const SysTableSpec& rs = *systemTableSpec(sysobj::kSysRowsets, CatalogVersion::k2012);
+  const SysTableLayout& au = *systemTableLayout(sysobj::kSysAllocUnits, CatalogVersion::k2012);
+  const SysTableLayout& rs = *systemTableLayout(sysobj::kSysRowsets, CatalogVersion::k2012);
   for (const BuiltTable& t : builder.tables()) {
     const std::uint8_t* unitRow = nullptr;
     for (const std::uint8_t* r : systemRows(f, sysobj::kSysAllocUnits))

@@ -92,15 +92,15 @@ std::vector<RealRow> realRows(const fs::path& file, std::uint32_t objectId, std:
 bool isNull(const RealRow& r, std::size_t i) { return i / 8 < r.nullBitmap.size() && (r.nullBitmap[i / 8] >> (i % 8)) & 1; }
 
 // Rebuilds a real row from its column values through the writer.
-std::vector<std::uint8_t> rebuild(const SysTableSpec& spec, const RealRow& r) {
-  SystemRowBuilder b(spec);
-  for (std::size_t i = 0; i < spec.columns.size(); ++i) {
-    const SysColumnSpec& c = spec.columns[i];
+std::vector<std::uint8_t> rebuild(const SysTableLayout& layout, const RealRow& r) {
+  SystemRowBuilder b(layout);
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+    const SysColumnLayout& c = layout.columns[i];
     if (c.size != 0) {
-      int at = spec.fixedOffsetOf(c.name);
+      int at = layout.fixedOffsetOf(c.name);
       b.setBytes(c.name, std::span<const std::uint8_t>(r.fixed.data() + at, c.size));
     } else {
-      std::size_t k = std::size_t(spec.variableIndexOf(c.name));
+      std::size_t k = std::size_t(layout.variableIndexOf(c.name));
       if (k < r.vars.size() && r.vars[k].second) b.setComplex(c.name, r.vars[k].first);
       else if (k < r.vars.size()) b.setBytes(c.name, r.vars[k].first);
       else b.setBytes(c.name, {});  // trailing empty column, not stored
@@ -152,24 +152,24 @@ TEST(SystemRowBuilderCorpusTest, RealSystemRowsRebuildByteForByte) {
                                              : fc.version == CatalogVersion::k2005 ? std::span<const std::uint32_t>(sql2005)
                                                                                    : std::span<const std::uint32_t>(later);
     for (std::uint32_t obj : objects) {
-      const SysTableSpec* spec = systemTableSpec(obj, fc.version);
-      ASSERT_NE(spec, nullptr) << obj;
+      const SysTableLayout* layout = systemTableLayout(obj, fc.version);
+      ASSERT_NE(layout, nullptr) << obj;
       std::vector<RealRow> rows = realRows(file, obj, 40);
       ASSERT_FALSE(rows.empty()) << fc.file << " object " << obj;
       std::size_t matching = 0;
       for (const RealRow& r : rows) {
         // Rows written before a column was added keep the older shape; the
         // writer models the shape of the file's own version.
-        if (r.columnCount != spec->columns.size()) continue;
+        if (r.columnCount != layout->columns.size()) continue;
         ++matching;
-        EXPECT_EQ(r.fixed.size(), spec->fixedLength()) << fc.file << " " << spec->tableName;
-        std::vector<std::uint8_t> built = rebuild(*spec, r);
+        EXPECT_EQ(r.fixed.size(), layout->fixedLength()) << fc.file << " " << layout->tableName;
+        std::vector<std::uint8_t> built = rebuild(*layout, r);
         std::vector<std::uint8_t> real = r.bytes;
         clearUnusedBits(built, r.columnCount);
         clearUnusedBits(real, r.columnCount);
-        EXPECT_EQ(built, real) << fc.file << " " << spec->tableName;
+        EXPECT_EQ(built, real) << fc.file << " " << layout->tableName;
       }
-      EXPECT_GT(matching, 0u) << fc.file << " " << spec->tableName << ": no row has " << spec->columns.size()
+      EXPECT_GT(matching, 0u) << fc.file << " " << layout->tableName << ": no row has " << layout->columns.size()
                               << " columns";
     }
   }
@@ -180,15 +180,15 @@ TEST(SystemRowBuilderCorpusTest, RealSystemRowsRebuildByteForByte) {
 TEST(SystemRowBuilderCorpusTest, NamedFieldsHoldTheirKnownValues) {
   auto folder = corpusFolder();
   if (!folder) GTEST_SKIP() << "corpus folder " << VANTREL_CORPUS_DIR << " is absent";
-  auto fieldU32 = [](const SysTableSpec& s, const RealRow& r, const char* col) { return u32(r.fixed, std::size_t(s.fixedOffsetOf(col))); };
-  auto name = [](const SysTableSpec& s, const RealRow& r, const char* col) {
+  auto fieldU32 = [](const SysTableLayout& s, const RealRow& r, const char* col) { return u32(r.fixed, std::size_t(s.fixedOffsetOf(col))); };
+  auto name = [](const SysTableLayout& s, const RealRow& r, const char* col) {
     std::size_t k = std::size_t(s.variableIndexOf(col));
     return k < r.vars.size() ? textOf(r.vars[k].first) : std::u16string();
   };
 
   for (CatalogVersion v : {CatalogVersion::k2008, CatalogVersion::k2012}) {
     fs::path file = *folder / (v == CatalogVersion::k2008 ? kFiles[0].file : kFiles[1].file);
-    const SysTableSpec& so = *systemTableSpec(sysobj::kSysSchObjs, v);
+    const SysTableLayout& so = *systemTableLayout(sysobj::kSysSchObjs, v);
     bool sawRowsets = false;
     for (const RealRow& r : realRows(file, sysobj::kSysSchObjs, 2000)) {
       if (fieldU32(so, r, "id") != 5) continue;
@@ -200,17 +200,17 @@ TEST(SystemRowBuilderCorpusTest, NamedFieldsHoldTheirKnownValues) {
     EXPECT_TRUE(sawRowsets);
     // System heaps and clusters: rowset id = object id << 16, and the
     // allocation unit of that rowset carries the same id.
-    const SysTableSpec& rs = *systemTableSpec(sysobj::kSysRowsets, v);
+    const SysTableLayout& rs = *systemTableLayout(sysobj::kSysRowsets, v);
     for (const RealRow& r : realRows(file, sysobj::kSysRowsets, 3)) {
       std::uint32_t idmajor = fieldU32(rs, r, "idmajor");
       EXPECT_EQ(u32(r.fixed, std::size_t(rs.fixedOffsetOf("rowsetid")) + 2), idmajor);  // (id << 16), low word 0
     }
-    const SysTableSpec& au = *systemTableSpec(sysobj::kSysAllocUnits, v);
+    const SysTableLayout& au = *systemTableLayout(sysobj::kSysAllocUnits, v);
     for (const RealRow& r : realRows(file, sysobj::kSysAllocUnits, 3)) {
       EXPECT_EQ(std::memcmp(r.fixed.data() + au.fixedOffsetOf("auid"), r.fixed.data() + au.fixedOffsetOf("ownerid"), 8), 0);
       EXPECT_EQ(r.fixed[std::size_t(au.fixedOffsetOf("type"))], 1);
     }
-    const SysTableSpec& cp = *systemTableSpec(sysobj::kSysColPars, v);
+    const SysTableLayout& cp = *systemTableLayout(sysobj::kSysColPars, v);
     bool sawAuid = false;
     for (const RealRow& r : realRows(file, sysobj::kSysColPars, 4000)) {
       if (fieldU32(cp, r, "id") == 7 && fieldU32(cp, r, "colid") == 1) {
@@ -227,14 +227,14 @@ TEST(SystemRowBuilderCorpusTest, NamedFieldsHoldTheirKnownValues) {
   // 4 << 16, column 1) is a bigint at leaf offset 4 with null bit 1.
   {
     fs::path file = *folder / "edwardyi__rentHouse__RentHouse.mdf";
-    const SysTableSpec& so = *systemTableSpec(sysobj::kSysSchObjs, CatalogVersion::k2005);
+    const SysTableLayout& so = *systemTableLayout(sysobj::kSysSchObjs, CatalogVersion::k2005);
     std::map<std::uint32_t, std::u16string> names;
     for (const RealRow& r : realRows(file, sysobj::kSysSchObjs, 2000)) names[fieldU32(so, r, "id")] = name(so, r, "name");
     EXPECT_EQ(names[sysobj::kSysRowsetColumns], u"sysrowsetcolumns");
     EXPECT_EQ(names[sysobj::kSysHobtColumns], u"syshobtcolumns");
     EXPECT_EQ(names.count(sysobj::kSysRsCols), 0u);
-    const SysTableSpec& rc = *systemTableSpec(sysobj::kSysRowsetColumns, CatalogVersion::k2005);
-    const SysTableSpec& hc = *systemTableSpec(sysobj::kSysHobtColumns, CatalogVersion::k2005);
+    const SysTableLayout& rc = *systemTableLayout(sysobj::kSysRowsetColumns, CatalogVersion::k2005);
+    const SysTableLayout& hc = *systemTableLayout(sysobj::kSysHobtColumns, CatalogVersion::k2005);
     std::set<std::pair<std::uint64_t, std::uint32_t>> hobtColumns;
     bool sawRowsetId = false;
     for (const RealRow& r : realRows(file, sysobj::kSysHobtColumns, 4000)) {
@@ -260,7 +260,7 @@ TEST(SystemRowBuilderCorpusTest, NamedFieldsHoldTheirKnownValues) {
   }
 
   fs::path pubs = *folder / "ahaoouba__sqldata__pubs.mdf";
-  const SysTableSpec& ob = *systemTableSpec(sysobj::kSysObjects, CatalogVersion::k2000);
+  const SysTableLayout& ob = *systemTableLayout(sysobj::kSysObjects, CatalogVersion::k2000);
   bool sawSysobjects = false;
   for (const RealRow& r : realRows(pubs, sysobj::kSysObjects, 2000)) {
     if (fieldU32(ob, r, "id") != 1) continue;
@@ -269,13 +269,13 @@ TEST(SystemRowBuilderCorpusTest, NamedFieldsHoldTheirKnownValues) {
     EXPECT_EQ(r.fixed[std::size_t(ob.fixedOffsetOf("xtype"))], 'S');
   }
   EXPECT_TRUE(sawSysobjects);
-  const SysTableSpec& ix = *systemTableSpec(sysobj::kSysIndexes, CatalogVersion::k2000);
+  const SysTableLayout& ix = *systemTableLayout(sysobj::kSysIndexes, CatalogVersion::k2000);
   for (const RealRow& r : realRows(pubs, sysobj::kSysIndexes, 1)) {
     EXPECT_EQ(fieldU32(ix, r, "id"), 1u);
     EXPECT_EQ(name(ix, r, "name"), u"sysobjects");
     EXPECT_EQ(r.vars[0].first.size(), 32u);  // one 32-byte key descriptor per key column
   }
-  const SysTableSpec& ty = *systemTableSpec(sysobj::kSysTypes, CatalogVersion::k2000);
+  const SysTableLayout& ty = *systemTableLayout(sysobj::kSysTypes, CatalogVersion::k2000);
   for (const RealRow& r : realRows(pubs, sysobj::kSysTypes, 1)) {
     EXPECT_EQ(name(ty, r, "name"), u"bigint");
     EXPECT_EQ(r.fixed[std::size_t(ty.fixedOffsetOf("xtype"))], 127);

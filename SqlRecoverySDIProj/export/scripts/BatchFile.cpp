@@ -3,8 +3,11 @@
 #include "common/PathText.h"
 #include "export/scripts/AnsiText.h"
 
-const std::u16string BatchFile::kWindowsCreation = u"sqlcmd -E -S %1 -v DBNAME=%2 -v DIR=\"%~dp0\" -i ";
-const std::u16string BatchFile::kSqlCreation = u"sqlcmd -U %1 -P %2 -S %3 -v DBNAME=%4 -v DIR=\"%~dp0\" -i ";
+// %~dp0 ends in "\": in "%~dp0" the usual Windows argument parser reads
+// \" as an escaped quote and swallows the options after it, so the folder is
+// passed as "%~dp0." (the same folder, not ending in a backslash).
+const std::u16string BatchFile::kWindowsCreation = u"sqlcmd -E -S %1 -v DBNAME=%2 -v DIR=\"%~dp0.\" -i ";
+const std::u16string BatchFile::kSqlCreation = u"sqlcmd -U %1 -P %2 -S %3 -v DBNAME=%4 -v DIR=\"%~dp0.\" -i ";
 const std::u16string BatchFile::kWindowsDatabase = u"sqlcmd -E -S %1 -d %2 -i ";
 const std::u16string BatchFile::kSqlDatabase = u"sqlcmd -U %1 -P %2 -S %3 -d %4 -i ";
 
@@ -43,7 +46,14 @@ void BatchFile::write(const std::u16string& text) {
 }
 
 std::u16string BatchFile::line(const std::u16string& prefix, const std::u16string& relativePath) {
-  return u"\r\n" + prefix + u"\"" + relativePath + u"\"";
+  // cmd expands %...% even inside quotes: a "%" of a table's folder name is
+  // written "%%" so that it stays part of the path.
+  std::u16string path;
+  for (char16_t c : relativePath) {
+    path += c;
+    if (c == u'%') path += u'%';
+  }
+  return u"\r\n" + prefix + u"\"" + path + u"\"";
 }
 
 void BatchFile::writeHead() { write(kHead); }

@@ -10,21 +10,7 @@ namespace {
 
 constexpr std::int32_t kComputedOrdinal = -99;
 
-bool dropsFromColumnName(char16_t c) {
-  if (c >= 1 && c <= 31) return true;
-  switch (c) {
-    case u'.':
-    case u'!':
-    case u'[':
-    case u']':
-    case u'`':
-    case u' ':
-    case u'-':
-      return true;
-    default:
-      return false;
-  }
-}
+bool dropsFromColumnName(char16_t c) { return c >= 1 && c <= 31; }
 
 bool isComputed(const ColumnDefinition& c) { return c.physicalOrdinal == kComputedOrdinal; }
 

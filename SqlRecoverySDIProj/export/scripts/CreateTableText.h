@@ -13,14 +13,18 @@
 
 class CKelvraTarnwellProjApp;
 
-// The column name without the characters a bracketed name in a replayed
-// script cannot hold well: codes 1-31 and . ! [ ] ` space -. Empty when
-// nothing is left (the caller then names the column by its position).
+// The column name as the replayed table has it: the stored name, so views,
+// procedures, computed columns and constraints that name the column still
+// find it ("]" is doubled where the name is bracketed). Only control
+// characters (codes 1-31) are dropped: a line break inside the name would
+// put part of it on a line of its own, which sqlcmd may read as a command.
+// Empty when nothing is left (the caller then names the column by its
+// position).
 std::u16string CleanColumnName(const std::u16string& name);
 
 // Gives each column of a table the name its CREATE TABLE line uses, column
 // by column: computed columns without expression get none (they are left
-// out), a cleaned-away name becomes "Repaircln" + position, an exact
+// out), an empty name becomes "Repaircln" + position, an exact
 // duplicate stored name gives the later columns an "_" suffix in the list
 // itself, and a written name that is already taken (two names that clean to
 // the same text) gets "_" appended until it is unique, so the statement

@@ -6,6 +6,7 @@
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/PathText.h"
 #include "common/UiPort.h"
+#include "common/WideText.h"
 #include "export/scripts/ScriptTextFile.h"
 #include "rows/TablePageWalk.h"
 
@@ -78,24 +79,32 @@ bool saveRecordsPageCsv(CKelvraTarnwellProjApp& app, UiPort& ui, const RecordsVi
 }
 
 std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
-                                          const ObjectEntry& table, const std::u16string& path) {
+                                          const ObjectEntry& table, const std::u16string& path,
+                                          DamageSink* damage, bool withOrigin, std::int64_t* deletedRows) {
   catalog.buildTableDefinition(table);
   const TableDefinition definition = catalog.current;
   if (definition.object.objectId == -1 || definition.columns.empty()) return std::nullopt;
   std::ofstream out(pathOf(path), std::ios::binary | std::ios::trunc);
   if (!out) return std::nullopt;
   std::vector<std::u16string> header;
+  if (withOrigin) header = {u"_origin", u"_page", u"_slot"};
   for (const ColumnDefinition& c : definition.columns) header.push_back(c.name);
   put(out, csvLine(header));
   std::int64_t rows = 0;
-  TablePageWalk walk(file, catalog, definition, app);
+  std::int64_t deleted = 0;
+  TablePageWalk walk(file, catalog, definition, app, nullptr, RowPurpose::TableRows, damage);
   walk.run([&](const PageRef&, std::vector<MaterializedRow>& page) {
     for (const MaterializedRow& row : page) {
       std::vector<std::u16string> fields;
+      if (withOrigin)
+        fields = {wide::fromUtf8(recordOriginName(row.origin)), wide::fromUtf8(pageText(row.page)),
+                  wide::number(row.slot)};
       for (const MaterializedColumn& c : row.columns) fields.push_back(c.valueText);
       put(out, csvLine(fields));
       ++rows;
+      if (row.origin != RecordOrigin::Live) ++deleted;
     }
   });
+  if (deletedRows != nullptr) *deletedRows = deleted;
   return rows;
 }

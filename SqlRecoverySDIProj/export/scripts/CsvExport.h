@@ -12,6 +12,7 @@
 #include "browse/RecordsViewModel.h"
 
 class Catalog;
+class DamageSink;
 class CKelvraTarnwellProjApp;
 class DatabaseFile;
 class UiPort;
@@ -37,7 +38,11 @@ bool saveRecordsPageCsv(CKelvraTarnwellProjApp& app, UiPort& ui, const RecordsVi
 
 // Every row of a table (not one page) to path: a header line of column
 // names, then one line per row with the value texts (nulls as "NULL", as the
-// records view shows them). Returns the number of rows written, or nothing
-// when the table has no columns or the file cannot be created.
+// records view shows them). withOrigin: the fields _origin, _page and _slot
+// lead every line. Returns the number of rows written, or nothing when the
+// table has no columns or the file cannot be created; deletedRows (when
+// given) gets how many of them are deleted or deep-scan rows.
 std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
-                                          const ObjectEntry& table, const std::u16string& path);
+                                          const ObjectEntry& table, const std::u16string& path,
+                                          DamageSink* damage = nullptr, bool withOrigin = false,
+                                          std::int64_t* deletedRows = nullptr);

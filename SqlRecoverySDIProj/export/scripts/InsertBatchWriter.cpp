@@ -54,30 +54,52 @@ std::u16string InsertBatchWriter::statementHead(const MaterializedRow& row) cons
   return head + u"values( ";
 }
 
+std::u16string InsertBatchWriter::rowValues(const MaterializedRow& row) const {
+  std::u16string values;
+  for (std::size_t c = 0; c < row.columns.size(); ++c) {
+    const MaterializedColumn& cell = row.columns[c];
+    if (cell.physicalOrdinal == kComputedOrdinal) continue;
+    // A column the CREATE TABLE left out has no place in the row either.
+    if (table_.identity && c < table_.columnNames.size() && table_.columnNames[c].empty()) continue;
+    values += SqlLiteral(cell, literals_);
+  }
+  while (!values.empty() && values.back() == u',') values.pop_back();
+  return values + u")";
+}
+
 std::u16string InsertBatchWriter::insertText(const std::vector<MaterializedRow>& rows, std::size_t& written) const {
   written = 0;
   if (rows.empty()) return {};
   const std::u16string head = statementHead(rows.front());
   const bool ownStatement = table_.oneInsertPerRow || table_.identity;
-  std::u16string text = head;
+  std::u16string text;
+  std::size_t liveWritten = 0;
+  bool stopped = false;
   for (const MaterializedRow& row : rows) {
-    if (stopRequested_.load() != 0) break;
-    // The separator goes before a row, so a stop leaves a closed statement.
-    if (written > 0) text += ownStatement ? u"\r\n" + head : u",\r\n(";
-    std::u16string values;
-    for (std::size_t c = 0; c < row.columns.size(); ++c) {
-      const MaterializedColumn& cell = row.columns[c];
-      if (cell.physicalOrdinal == kComputedOrdinal) continue;
-      // A column the CREATE TABLE left out has no place in the row either.
-      if (table_.identity && c < table_.columnNames.size() && table_.columnNames[c].empty()) continue;
-      values += SqlLiteral(cell, literals_);
+    if (row.origin != RecordOrigin::Live) continue;
+    if (stopRequested_.load() != 0) {
+      stopped = true;
+      break;
     }
-    while (!values.empty() && values.back() == u',') values.pop_back();
-    text += values + u")";
+    // The separator goes before a row, so a stop leaves a closed statement.
+    if (liveWritten == 0) text = head;
+    else text += ownStatement ? u"\r\n" + head : u",\r\n(";
+    text += rowValues(row);
+    ++liveWritten;
+  }
+  if (liveWritten > 0) text += u"\r\n";
+  written = liveWritten;
+  // A deleted row may hold the key of a live row (deleted, then inserted
+  // again): in the live rows' statement its conflict would fail them all on
+  // replay. Each comes after them in a statement of its own, so a conflict
+  // costs that row only, under a line telling where it was found.
+  for (const MaterializedRow& row : rows) {
+    if (stopped || row.origin == RecordOrigin::Live) continue;
+    if (stopRequested_.load() != 0) break;
+    text += u"\r\n-- " + wide::fromUtf8(originLine(row.origin, row.page, row.slot)) + head + rowValues(row) + u"\r\n";
     ++written;
   }
-  if (written == 0) return {};
-  return text + u"\r\n";
+  return text;
 }
 
 std::size_t InsertBatchWriter::appendInsertBatch(const std::vector<MaterializedRow>& rows) {

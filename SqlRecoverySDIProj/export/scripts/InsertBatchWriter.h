@@ -51,12 +51,17 @@ class InsertBatchWriter {
   const std::u16string& currentDataFile() const { return dataFile_; }
 
   // The INSERT text of rows without touching any file (the statement head,
-  // one VALUES list per row, separators).
+  // one VALUES list per row, separators). Live rows come first, as one
+  // statement (or one per row); each deleted or deep-scan row follows in a
+  // statement of its own after a comment line naming its origin, page and
+  // slot.
   std::u16string insertText(const std::vector<MaterializedRow>& rows, std::size_t& written) const;
 
  private:
   void startNewPartWhenFull();
   std::u16string statementHead(const MaterializedRow& row) const;
+  // The literals of a row's stored columns and the closing ")".
+  std::u16string rowValues(const MaterializedRow& row) const;
 
   InsertBatchTable table_;
   std::u16string dataFile_;

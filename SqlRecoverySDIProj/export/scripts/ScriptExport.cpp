@@ -51,12 +51,25 @@ std::u16string CleanDatabaseName(const std::u16string& sourcePath) {
   return name;
 }
 
-std::u16string creatingDatabaseScript() {
+std::u16string databaseCollationName(const CKelvraTarnwellProjApp& app) {
+  if (!app.collationKnown) return {};
+  auto it = app.collationMap.find(app.collationId);
+  if (it == app.collationMap.end() || it->second.name.empty()) return {};
+  // The name goes into the script unquoted.
+  for (char16_t c : it->second.name)
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_')) return {};
+  return it->second.name;
+}
+
+std::u16string creatingDatabaseScript(const std::u16string& collation) {
   const std::u16string& X = kDatabaseReference;
+  // The source's collation: char, varchar and text values are converted by
+  // it on the way in, and comparisons and sorting work as they did.
+  const std::u16string collate = collation.empty() ? u"" : u" COLLATE " + collation;
   return u"PRINT  ' Creating DataBase:" + X + u"' \r\n" +
          u"use [master] \r\n Go \r\n  IF  EXISTS (SELECT name FROM sys.databases WHERE name = N'" + X +
          u"')\r\n DROP DATABASE [" + X + u"] \r\n Go \r\n  USE [master] \r\n Go \r\n  " + u"CREATE DATABASE [" + X +
-         u"]\r\n GO \r\n ALTER DATABASE [" + X + u"] MODIFY FILE \r\n ( NAME = N'" + X +
+         u"]" + collate + u"\r\n GO \r\n ALTER DATABASE [" + X + u"] MODIFY FILE \r\n ( NAME = N'" + X +
          u"', SIZE = 3048KB , MAXSIZE = UNLIMITED, FILEGROWTH = 1024KB )\r\n GO \r\n ALTER DATABASE [" + X +
          u"] MODIFY FILE \r\n( NAME = N'" + X + u"_log', SIZE = 1024KB , MAXSIZE = 2048GB , FILEGROWTH = 10%) \r\n GO";
 }
@@ -150,7 +163,7 @@ void ScriptExport::exportTable(const ObjectEntry& object, bool systemTable) {
     insertTable.databaseReference = kDatabaseReference;
     InsertBatchWriter writer(insertTable, tablePath, master, job_.partCounter, literals_, app.stopRequested,
                              job_.partLimit);
-    TableRowsExport rows(*job_.file, catalog, table, app, job_.ui, &script_, job_.advancedMode);
+    TableRowsExport rows(*job_.file, catalog, table, app, job_.ui, &script_, job_.advancedMode, job_.damage);
     rows.run(writer);
     lastDataFile = writer.currentDataFile();
   }
@@ -285,7 +298,7 @@ std::u16string ScriptExport::run() {
     return {};
   }
 
-  scriptfile::create(databaseScript, creatingDatabaseScript());
+  scriptfile::create(databaseScript, creatingDatabaseScript(databaseCollationName(app)));
   line(u"Creating File \" " + databaseScript + u" \"");
   batch_->writeHead();
   batch_->addCreationScript(exportName + u".sql");

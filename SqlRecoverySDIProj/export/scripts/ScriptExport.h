@@ -28,12 +28,20 @@ class DatabaseFile;
 class ExportSelection;
 class UiPort;
 class BatchFile;
+class DamageSink;
 
 // The data file's name without folder, ".mdf"/".MDF", "-" and " ".
 std::u16string CleanDatabaseName(const std::u16string& sourcePath);
 
-// The creating-database script (without byte-order mark).
-std::u16string creatingDatabaseScript();
+// The creating-database script (without byte-order mark). collation, when
+// not empty, is the source database's default collation, which the new
+// database is created with.
+std::u16string creatingDatabaseScript(const std::u16string& collation = {});
+
+// The name of the run's default collation for a COLLATE clause: empty when
+// the boot page named none the collation table knows, or when the name is not
+// a plain collation name (letters, digits and "_").
+std::u16string databaseCollationName(const CKelvraTarnwellProjApp& app);
 
 // Output and box texts of the export.
 extern const std::u16string kScriptsCompletedBoxText;  // "Writing script has completed for selected database."
@@ -53,6 +61,9 @@ struct ScriptExportJob {
   std::int64_t partLimit = kDataFilePartLimit;
   // The date null key date columns get; today when empty.
   std::u16string today;
+  // Where pages, records and values the rows could not take are reported
+  // (optional).
+  DamageSink* damage = nullptr;
 };
 
 class ScriptExport {

@@ -89,55 +89,193 @@ void cutToDeclaredLength(std::u16string& v, int t, const MaterializedColumn& cel
   if (!cell.isNull && v.size() > static_cast<std::size_t>(n)) v.resize(static_cast<std::size_t>(n));
 }
 
-std::u16string binaryLiteral(const std::u16string& v, const std::u16string& placeholder, const LiteralContext& context) {
+// An empty binary value is "0x": any quoted placeholder would be stored as
+// the bytes of its characters.
+std::u16string binaryLiteral(const std::u16string& v, const LiteralContext& context) {
   if (context.sideFiles && v.find(u'\\') != std::u16string::npos)
     return u"(Select * from OPENROWSET(BULK N'$(DIR)" + quotedBody(v) + u"',SINGLE_BLOB) as Image),";
-  if (v.empty()) return placeholder;
+  if (v.empty()) return u"0x,";
   return v + u",";
 }
 
-bool startsWithWordGo(const std::u16string& v, std::size_t at) {
-  if (at + 2 > v.size()) return false;
-  if ((v[at] != u'G' && v[at] != u'g') || (v[at + 1] != u'O' && v[at + 1] != u'o')) return false;
-  if (at + 2 == v.size()) return true;
-  const char16_t next = v[at + 2];
-  return !((next >= u'0' && next <= u'9') || (next >= u'A' && next <= u'Z') || (next >= u'a' && next <= u'z') ||
-           next == u'_');
+bool isWordChar(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
 }
+
+// sqlcmd reads a line that begins with one of these words (any case) as its
+// own command, whatever the T-SQL around it: GO ends the batch, QUIT and EXIT
+// end the run, RESET drops the batch, ED opens an editor.
+bool startsWithSqlcmdWord(const std::u16string& v, std::size_t at) {
+  for (const std::u16string_view word : {u"GO", u"RESET", u"ED", u"QUIT", u"EXIT"}) {
+    if (at + word.size() > v.size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < word.size() && same; ++k) {
+      char16_t c = v[at + k];
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+      same = c == word[k];
+    }
+    if (same && (at + word.size() == v.size() || !isWordChar(v[at + word.size()]))) return true;
+  }
+  return false;
+}
+
+// What sqlcmd would take for its own command at the start of a line: the
+// words above, ":" commands and "!!" shell commands.
+bool startsSqlcmdCommand(const std::u16string& v, std::size_t at) {
+  return startsWithSqlcmdWord(v, at) || v[at] == u':' || v[at] == u'!';
+}
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 // The quoted literal of a character value, ready for the replay through
 // sqlcmd. sqlcmd reads "$(" as a scripting variable anywhere in the text,
-// and a line that begins with GO or ":" as its own command even inside a
-// string, so such places are split into concatenated pieces ('$'+'(',
-// ...'+'GO): the stored value is the same, and sqlcmd sees neither.
+// and a line that begins (after blanks) with one of its commands as that
+// command even inside a string, so such places are split into concatenated
+// pieces ('$'+'(', ...'+'GO): the stored value is the same, and sqlcmd sees
+// neither. A concatenation of literals is cut at 4000 characters (8000 for
+// narrow ones) unless a piece is of a max type, so the first piece is made
+// one.
 std::u16string quotedForReplay(const std::u16string& v, bool unicode) {
   const std::u16string open = unicode ? u"N'" : u"'";
   const std::u16string split = u"'+" + open;
   std::u16string out = open;
+  std::size_t firstPieceEnd = std::u16string::npos;  // the "'" that closes the first piece
   for (std::size_t i = 0; i < v.size(); ++i) {
     const char16_t c = v[i];
     if (c == u'\'') {
       out += u"''";
       continue;
     }
-    if (c == u'(' && i > 0 && v[i - 1] == u'$') out += split;
-    if (i > 0 && (v[i - 1] == u'\n' || v[i - 1] == u'\r')) {
-      std::size_t j = i;
-      while (j < v.size() && (v[j] == u' ' || v[j] == u'\t')) ++j;
-      if (j == i && (startsWithWordGo(v, i) || c == u':' || c == u'!')) out += split;
+    bool splitHere = c == u'(' && i > 0 && v[i - 1] == u'$';
+    if (!isBlank(c) && i > 0) {
+      // The first non-blank character of a line (not of the value: the
+      // value never starts a line of the script).
+      std::size_t lineStart = i;
+      while (lineStart > 0 && isBlank(v[lineStart - 1])) --lineStart;
+      const bool atLineStart = lineStart > 0 && (v[lineStart - 1] == u'\n' || v[lineStart - 1] == u'\r');
+      if (atLineStart && startsSqlcmdCommand(v, i)) splitHere = true;
+    }
+    if (splitHere) {
+      if (firstPieceEnd == std::u16string::npos) firstPieceEnd = out.size();
+      out += split;
     }
     out += c;
-    if ((c == u' ' || c == u'\t') && i + 1 < v.size()) {
-      // Leading blanks before GO or ":" do not hide them from sqlcmd.
-      std::size_t lineStart = i;
-      while (lineStart > 0 && (v[lineStart - 1] == u' ' || v[lineStart - 1] == u'\t')) --lineStart;
-      const bool atLineStart = lineStart == 0 ? false : (v[lineStart - 1] == u'\n' || v[lineStart - 1] == u'\r');
-      const char16_t n = v[i + 1];
-      if (atLineStart && n != u' ' && n != u'\t' && (startsWithWordGo(v, i + 1) || n == u':' || n == u'!'))
-        out += split;
-    }
   }
-  return out + u"'";
+  out += u"'";
+  if (firstPieceEnd == std::u16string::npos) return out;
+  // CONVERT(nvarchar(max),N'first')+N'...': every later + is then of the
+  // max type.
+  return std::u16string(unicode ? u"CONVERT(nvarchar(max)," : u"CONVERT(varchar(max),") +
+         out.substr(0, firstPieceEnd + 1) + u")" + out.substr(firstPieceEnd + 1);
+}
+
+bool hasNonAscii(const std::u16string& v) {
+  for (char16_t c : v)
+    if (c > 0x7F) return true;
+  return false;
+}
+
+// datetime and smalldatetime read "yyyy-mm-dd hh:mm:ss" by the session's
+// date format (British, German, French or Italian swap month and day); the
+// ISO 8601 form "yyyy-mm-ddThh:mm:ss" reads the same under every language.
+std::u16string isoDateTime(std::u16string v) {
+  if (v.size() >= 19 && v[4] == u'-' && v[7] == u'-' && v[10] == u' ' && v[13] == u':') v[10] = u'T';
+  return v;
+}
+
+bool isNumberText(const std::u16string& v) {
+  std::size_t i = 0;
+  if (i < v.size() && (v[i] == u'-' || v[i] == u'+')) ++i;
+  bool digits = false;
+  while (i < v.size() && v[i] >= u'0' && v[i] <= u'9') ++i, digits = true;
+  if (i < v.size() && v[i] == u'.') ++i;
+  while (i < v.size() && v[i] >= u'0' && v[i] <= u'9') ++i, digits = true;
+  if (!digits) return false;
+  if (i < v.size() && (v[i] == u'E' || v[i] == u'e')) {
+    ++i;
+    if (i < v.size() && (v[i] == u'-' || v[i] == u'+')) ++i;
+    bool exponent = false;
+    while (i < v.size() && v[i] >= u'0' && v[i] <= u'9') ++i, exponent = true;
+    if (!exponent) return false;
+  }
+  return i == v.size();
+}
+
+bool isHexText(const std::u16string& v) {
+  if (v.size() < 2 || v[0] != u'0' || (v[1] != u'x' && v[1] != u'X')) return false;
+  for (std::size_t i = 2; i < v.size(); ++i) {
+    const char16_t c = v[i];
+    if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'))) return false;
+  }
+  return true;
+}
+
+std::u16string lengthIn(std::int64_t n, std::int64_t widest) {
+  return wide::number(n >= 1 && n <= widest ? n : widest);
+}
+
+std::u16string castOf(const std::u16string& expression, const std::u16string& type) {
+  return u"CAST(" + expression + u" AS " + type + u"),";
+}
+
+// A character value without a base type: nvarchar keeps every character.
+std::u16string variantText(const std::u16string& v) { return castOf(quotedForReplay(v, true), u"nvarchar(4000)"); }
+
+// A sql_variant value with its base type: CAST(42 AS int), CAST(N'...' AS
+// nvarchar(10)), so the replayed variant holds the type the source held.
+std::u16string variantLiteral(const std::u16string& v, const SqlVariantBase& base) {
+  const std::u16string s = wide::number(base.scale);
+  auto number = [&](const std::u16string& type) { return isNumberText(v) ? castOf(v, type) : variantText(v); };
+  auto quoted = [&](const std::u16string& type) {
+    return v.empty() ? variantText(v) : castOf(quotedForReplay(v, hasNonAscii(v)), type);
+  };
+  switch (base.systemTypeId) {
+    case systype::kTinyInt: return number(u"tinyint");
+    case systype::kSmallInt: return number(u"smallint");
+    case systype::kInt: return number(u"int");
+    case systype::kBigInt: return number(u"bigint");
+    case systype::kMoney: return number(u"money");
+    case systype::kSmallMoney: return number(u"smallmoney");
+    case systype::kReal: return number(u"real");
+    case systype::kFloat: return number(u"float");
+    case systype::kDecimal:
+    case systype::kNumeric: {
+      if (base.precision < 1 || base.precision > 38 || base.scale > base.precision) return variantText(v);
+      const std::u16string name = base.systemTypeId == systype::kDecimal ? u"decimal(" : u"numeric(";
+      return number(name + wide::number(base.precision) + u"," + s + u")");
+    }
+    case systype::kBit:
+      if (v == u"True") return castOf(u"1", u"bit");
+      if (v == u"False") return castOf(u"0", u"bit");
+      return variantText(v);
+    case systype::kDate: return quoted(u"date");
+    case systype::kTime: return quoted(u"time(" + s + u")");
+    case systype::kDateTime2: return quoted(u"datetime2(" + s + u")");
+    case systype::kDateTimeOffset: return quoted(u"datetimeoffset(" + s + u")");
+    case systype::kDateTime:
+      return v.empty() ? variantText(v) : castOf(quotedForReplay(isoDateTime(v), false), u"datetime");
+    case systype::kSmallDateTime:
+      return v.empty() ? variantText(v) : castOf(quotedForReplay(isoDateTime(v), false), u"smalldatetime");
+    case systype::kUniqueIdentifier: return quoted(u"uniqueidentifier");
+    case systype::kBinary:
+    case systype::kVarBinary: {
+      if (!v.empty() && !isHexText(v)) return variantText(v);
+      const std::u16string name = base.systemTypeId == systype::kBinary ? u"binary(" : u"varbinary(";
+      return castOf(v.empty() ? u"0x" : v, name + lengthIn(base.maxLength, 8000) + u")");
+    }
+    case systype::kChar:
+    case systype::kVarChar: {
+      const std::u16string name = base.systemTypeId == systype::kChar ? u"char(" : u"varchar(";
+      return castOf(quotedForReplay(v, hasNonAscii(v)), name + lengthIn(base.maxLength, 8000) + u")");
+    }
+    case systype::kNChar:
+    case systype::kNVarChar: {
+      const std::u16string name = base.systemTypeId == systype::kNChar ? u"nchar(" : u"nvarchar(";
+      return castOf(quotedForReplay(v, true), name + lengthIn(base.maxLength / 2, 4000) + u")");
+    }
+    default:
+      return variantText(v);
+  }
 }
 
 }  // namespace
@@ -155,12 +293,12 @@ std::u16string SqlLiteral(const MaterializedColumn& cell, const LiteralContext& 
   std::u16string v = isCharacter(t) ? cell.valueText : trimmed(cell.valueText);
   cutToDeclaredLength(v, t, cell, context);
 
+  if (t == tc::kSqlVariant && !cell.isNull && cell.variantBase) return variantLiteral(v, *cell.variantBase);
   if (cell.isNull || v.empty()) {
     if (!cell.isPrimaryKey) {
       if (cell.isNull) return u"NULL,";
       if (isNumeric(t)) return u"0,";
-      if (t == tc::kBinary) return u"CONVERT(binary,' '),";
-      if (t == tc::kVarBinary) return u"CONVERT(varbinary,' '),";
+      if (t == tc::kBinary || t == tc::kVarBinary || t == tc::kImage) return u"0x,";
       return u"'',";
     }
     // A key column cannot take NULL: it gets the neutral value of its type.
@@ -171,12 +309,12 @@ std::u16string SqlLiteral(const MaterializedColumn& cell, const LiteralContext& 
   }
 
   if (isNumeric(t)) return v + u",";
-  if (isQuoted(t)) return quotedForReplay(v, isUnicode(t)) + u",";
-  if (t == tc::kBinary) return binaryLiteral(v, u"CONVERT(binary,' '),", context);
-  if (t == tc::kVarBinary || t == tc::kImage) return binaryLiteral(v, u"CONVERT(varbinary,' '),", context);
-  // varchar without a length is varchar(30) in a CONVERT: longer values
-  // would be cut on replay.
-  if (t == tc::kSqlVariant) return u"CONVERT(varchar(8000)," + quotedForReplay(v, false) + u"),";
+  if (t == tc::kDateTime || t == tc::kSmallDateTime) return quotedForReplay(isoDateTime(v), false) + u",";
+  // Narrow text outside ASCII goes as N'...': the server converts it by the
+  // column's own collation, not by its own code page, which may lack it.
+  if (isQuoted(t)) return quotedForReplay(v, isUnicode(t) || hasNonAscii(v)) + u",";
+  if (t == tc::kBinary || t == tc::kVarBinary || t == tc::kImage) return binaryLiteral(v, context);
+  if (t == tc::kSqlVariant) return variantText(v);
   if (t == tc::kHierarchyId) return u"DEFAULT,";
   return u"NULL,";
 }

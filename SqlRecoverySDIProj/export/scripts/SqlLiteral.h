@@ -22,7 +22,10 @@ std::u16string todayText();
 // The literal of the cell followed by ",". Null is decided on the cell's
 // null flag, never on its text: a character value "NULL" stays a string.
 // Character values keep their white space and apostrophes (doubled inside
-// the quotes); nchar, nvarchar, ntext and xml values are written N'...' so
-// that no character outside the target's code page is lost; float values are
-// written as recovered.
+// the quotes); nchar, nvarchar, ntext and xml values, and narrow values that
+// hold characters outside ASCII, are written N'...' so that no character
+// outside the server's code page is lost; datetime and smalldatetime are
+// written in the ISO 8601 form every session language reads alike; float
+// values are written as recovered; an empty binary value is 0x; a
+// sql_variant value is cast to its base type.
 std::u16string SqlLiteral(const MaterializedColumn& cell, const LiteralContext& context);

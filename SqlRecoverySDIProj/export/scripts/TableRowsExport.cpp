@@ -5,7 +5,6 @@
 #include "common/UiPort.h"
 #include "common/WideText.h"
 #include "engine/DatabaseFile.h"
-#include "engine/PageGeometry.h"
 #include "export/scripts/InsertBatchWriter.h"
 
 namespace {
@@ -24,13 +23,12 @@ int clampedInt(std::int64_t v) {
 
 TableRowsExport::TableRowsExport(const DatabaseFile& file, const Catalog& catalog, const TableDefinition& table,
                                  CKelvraTarnwellProjApp& app, UiPort& ui, ScriptExportContext* script,
-                                 bool advancedMode)
-    : file_(file),
-      catalog_(catalog),
+                                 bool advancedMode, DamageSink* damage)
+    : catalog_(catalog),
       table_(table),
       app_(app),
       ui_(ui),
-      walk_(file, catalog, table, app, script),
+      walk_(file, catalog, table, app, script, RowPurpose::TableRows, damage),
       advancedMode_(advancedMode) {}
 
 void TableRowsExport::separateByRunningTotal(InsertBatchWriter& writer) {
@@ -71,7 +69,7 @@ WalkKind TableRowsExport::run(InsertBatchWriter& writer) {
   };
 
   if (advancedMode_) {
-    walk_.walkByPageList([&](const PageRef&, std::vector<MaterializedRow>& rows) {
+    walk_.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
       const std::size_t written = writer.appendInsertBatch(rows);
       total_ += static_cast<std::int64_t>(written);
       separateByPage(writer, written);
@@ -79,7 +77,7 @@ WalkKind TableRowsExport::run(InsertBatchWriter& writer) {
         ui_.statusText(wide::format("%lld%% rows have been processed",
                                     static_cast<long long>(pagesDone_ * 100 / pageCount)));
       pageDone();
-    });
+    }, true);
     ui_.progressPosition(clampedInt(pageCount));
     totalLine();
     // Here a stop ends this table's rows only; the export goes on.
@@ -90,7 +88,7 @@ WalkKind TableRowsExport::run(InsertBatchWriter& writer) {
   if (catalog_.legacyLayout) {
     const bool firstPageForm = table_.legacyIndex.firstPage.pageNumber != 0;
     if (!firstPageForm) app_.appendOutputLine(ui_, u"");
-    walk_.walkLegacy(byTotal);
+    walk_.run(byTotal, false);
     ui_.progressPosition(clampedInt(pageCount));
     if (firstPageForm && total_ > 0) {
       const std::u16string span = wide::format("%d rows to %lld", 0, static_cast<long long>(total_));
@@ -101,29 +99,7 @@ WalkKind TableRowsExport::run(InsertBatchWriter& writer) {
     return WalkKind::Legacy;
   }
 
-  const AllocUnitEntry& unit = table_.chosenAllocUnit;
-  const PageRef first{unit.firstPage.fileId, unit.firstPage.pageNumber, 0, 0};
-  const PageRef firstIam{unit.firstIamPage.fileId, unit.firstIamPage.pageNumber, 0, 0};
-  const bool hasPages = table_.hasRowset && unit.hasPageReferences();
-  WalkKind ran = WalkKind::None;
-  auto tryChain = [&](bool checkHeader) {
-    if (!walk_.usable(first)) return false;
-    if (checkHeader) {
-      const auto header = file_.readPageHeader(first);
-      if (!header || header->type != page::kTypeData || header->prevPage != 0) return false;
-    }
-    return walk_.walkByChain(first, byTotal);
-  };
-  auto tryIam = [&]() { return walk_.usable(firstIam) && walk_.walkByIam(firstIam, byTotal); };
-  if (hasPages) {
-    if (table_.rowset.rowsetIndexId != 0) {
-      if (tryChain(true)) ran = WalkKind::Chain;
-      else if (tryIam()) ran = WalkKind::Iam;
-    } else {
-      if (tryIam()) ran = WalkKind::Iam;
-      else if (tryChain(false)) ran = WalkKind::Chain;
-    }
-  }
+  const WalkKind ran = walk_.run(byTotal, false);
   if (ran != WalkKind::None) ui_.progressPosition(clampedInt(pageCount));
   totalLine();
   return ran;

@@ -9,6 +9,7 @@
 #include "rows/TablePageWalk.h"
 
 class Catalog;
+class DamageSink;
 class CKelvraTarnwellProjApp;
 class DatabaseFile;
 class InsertBatchWriter;
@@ -18,7 +19,8 @@ struct ScriptExportContext;
 class TableRowsExport {
  public:
   TableRowsExport(const DatabaseFile& file, const Catalog& catalog, const TableDefinition& table,
-                  CKelvraTarnwellProjApp& app, UiPort& ui, ScriptExportContext* script, bool advancedMode);
+                  CKelvraTarnwellProjApp& app, UiPort& ui, ScriptExportContext* script, bool advancedMode,
+                  DamageSink* damage = nullptr);
 
   // Writes all rows the walk reaches. Returns the walk that ran (None when
   // neither the chain nor the IAM walk could).
@@ -36,7 +38,6 @@ class TableRowsExport {
   void pageDone();
   void totalLine();
 
-  const DatabaseFile& file_;
   const Catalog& catalog_;
   const TableDefinition& table_;
   CKelvraTarnwellProjApp& app_;

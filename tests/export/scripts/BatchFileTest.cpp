@@ -1,4 +1,7 @@
-// The replay batch file, byte for byte.
+// The replay batch file, byte for byte. The script folder is passed as
+// "%~dp0." : "%~dp0" ends in a backslash, and \" would be read as an escaped
+// quote that swallows the options after it. A "%" in a path is doubled, as
+// cmd expands %...% even inside quotes.
 
 #include "export/scripts/BatchFile.h"
 
@@ -19,6 +22,7 @@ TEST(BatchFile, HeadLinesLabelsAndSyntaxBlock) {
   batch.addCreationScript(u"Shop.sql");
   batch.addCreationScript(u"Tables\\Café\\maintablescript.sql");
   batch.addDatabaseScript(u"Views\\View0.sql");
+  batch.addCreationScript(u"Tables\\50%off\\maintablescript.sql");
   batch.finish();
   const std::vector<std::uint8_t> bytes = testfiles::readAll(dir / "mainsqlscript.bat");
   const std::string text(bytes.begin(), bytes.end());
@@ -29,14 +33,16 @@ TEST(BatchFile, HeadLinesLabelsAndSyntaxBlock) {
       "if \"%op1%\"==\"true\" (if \"%op2%\"==\"true\" goto label2)\r\n"
       "if \"%op1%\"==\"true\" (if \"%op2%\"==\"false\" goto label1)\r\n"
       "goto label3 \r\n:label1"
-      "\r\nsqlcmd -E -S %1 -v DBNAME=%2 -v DIR=\"%~dp0\" -i \"Shop.sql\""
-      "\r\nsqlcmd -E -S %1 -v DBNAME=%2 -v DIR=\"%~dp0\" -i \"Tables\\Caf\xE9\\maintablescript.sql\""
+      "\r\nsqlcmd -E -S %1 -v DBNAME=%2 -v DIR=\"%~dp0.\" -i \"Shop.sql\""
+      "\r\nsqlcmd -E -S %1 -v DBNAME=%2 -v DIR=\"%~dp0.\" -i \"Tables\\Caf\xE9\\maintablescript.sql\""
       "\r\nsqlcmd -E -S %1 -d %2 -i \"Views\\View0.sql\""
+      "\r\nsqlcmd -E -S %1 -v DBNAME=%2 -v DIR=\"%~dp0.\" -i \"Tables\\50%%off\\maintablescript.sql\""
       "\r\ngoto end"
       "\r\n:label2"
-      "\r\nsqlcmd -U %1 -P %2 -S %3 -v DBNAME=%4 -v DIR=\"%~dp0\" -i \"Shop.sql\""
-      "\r\nsqlcmd -U %1 -P %2 -S %3 -v DBNAME=%4 -v DIR=\"%~dp0\" -i \"Tables\\Caf\xE9\\maintablescript.sql\""
+      "\r\nsqlcmd -U %1 -P %2 -S %3 -v DBNAME=%4 -v DIR=\"%~dp0.\" -i \"Shop.sql\""
+      "\r\nsqlcmd -U %1 -P %2 -S %3 -v DBNAME=%4 -v DIR=\"%~dp0.\" -i \"Tables\\Caf\xE9\\maintablescript.sql\""
       "\r\nsqlcmd -U %1 -P %2 -S %3 -d %4 -i \"Views\\View0.sql\""
+      "\r\nsqlcmd -U %1 -P %2 -S %3 -v DBNAME=%4 -v DIR=\"%~dp0.\" -i \"Tables\\50%%off\\maintablescript.sql\""
       "\r\ngoto end"
       "\r\n:label3\r\necho.\r\necho Syntax:"
       "\r\necho\t^[^<user name^> ^<password^>^] ^<server name^> ^<database name^>"

@@ -189,13 +189,52 @@ TEST(ScriptExport, CreatingDatabaseScriptAndLayout) {
   e.expectWellFormedScripts();
 }
 
+// A database in Chinese_PRC_CI_AS replayed on a Latin1 server: the new
+// database gets the source's collation, so its varchar columns take the
+// Chinese text that the N'...' literals carry.
+TEST(ScriptExport, CreatingDatabaseScriptStatesTheSourceCollation) {
+  constexpr std::uint32_t kChinesePrcCiAs = 53284;
+  DatabaseDescription d;
+  d.collationId = kChinesePrcCiAs;
+  TableDescription t;
+  t.name = u"Singers";
+  t.columns = {col(u"Name", xtype::kVarChar, 20)};
+  t.columns[0].collationId = kChinesePrcCiAs;
+  t.rows = {{SqlValue::raw({0xD6, 0xDC, 0xBD, 0xDC, 0xC2, 0xD7})}};  // 周杰伦 in code page 936
+  d.tables = {t};
+  Exported e;
+  e.app.collationMap[kChinesePrcCiAs] = {u"Chinese_PRC_CI_AS", 936};
+  e.run(d, "script-export-collation", u"/data/songs.mdf");
+  const std::u16string script = utf16(e.folder / "songs.sql");
+  EXPECT_NE(script.find(u"CREATE DATABASE [$(DBNAME)] COLLATE Chinese_PRC_CI_AS\r\n GO \r\n"), std::u16string::npos)
+      << wide::toUtf8(script);
+  EXPECT_NE(utf16(e.folder / "Tables" / "Singers" / "Singers.sql").find(u"insert into [Singers] values( N'周杰伦')"),
+            std::u16string::npos);
+}
+
+TEST(ScriptExport, CollationNameOnlyWhenKnownAndPlain) {
+  CKelvraTarnwellProjApp app;
+  app.collationMap[53284] = {u"Chinese_PRC_CI_AS", 936};
+  app.collationMap[7] = {u"x]; DROP DATABASE y --", 1252};
+  EXPECT_EQ(databaseCollationName(app), u"");  // the boot page named none
+  app.collationKnown = true;
+  app.collationId = 53284;
+  EXPECT_EQ(databaseCollationName(app), u"Chinese_PRC_CI_AS");
+  app.collationId = 7;
+  EXPECT_EQ(databaseCollationName(app), u"");
+  app.collationId = 8;  // not in the table
+  EXPECT_EQ(databaseCollationName(app), u"");
+  EXPECT_NE(creatingDatabaseScript(u"Latin1_General_CI_AS").find(u"CREATE DATABASE [$(DBNAME)] COLLATE Latin1_General_CI_AS\r\n GO"),
+            std::u16string::npos);
+}
+
 TEST(ScriptExport, TableScriptWithIdentityComputedColumnAndKeys) {
   Exported e;
   e.run(shop(), "script-export-orders", u"/data/shop.mdf");
   const std::u16string text = utf16(e.folder / "Tables" / "Orders" / "Orders.sql");
   const std::u16string expected =
       u"\xFEFF" u"PRINT  ' Processing Table :Orders' \r\nuse [$(DBNAME)]\r\n go \r\n"
-      u"Create TABLE  [Orders]([Id] int identity(1,1)  not null ,[CustomerName] nvarchar(40),"
+      u"Create TABLE  [Orders]([Id] int identity(1,1)  not null ,[Customer Name] nvarchar(40),"
       u"[Status] tinyint  not null ,[Total] AS ([Id]*(2)))\r\n GO\r\nSET IDENTITY_INSERT [Orders] ON\r\n GO\r\n";
   ASSERT_EQ(text.substr(0, expected.size()), expected);
   const std::u16string rest = text.substr(expected.size());
@@ -203,9 +242,9 @@ TEST(ScriptExport, TableScriptWithIdentityComputedColumnAndKeys) {
             // The writer's default carries status bit 0x4: the server names it.
             u"Alter Table [Orders] add default ((0)) for [Status]\r\nGO\r\n"
             u"Alter Table [Orders] add constraint [PK_Orders] Primary key([Id])\r\nGO\r\n"
-            u"\r\n insert into [Orders] ([Id],[CustomerName],[Status]) values( 1,N'O''Brien',1)\r\n"
-            u"\r\n insert into [Orders] ([Id],[CustomerName],[Status]) values( 2,N'王小明',0)\r\n"
-            u"\r\n insert into [Orders] ([Id],[CustomerName],[Status]) values( 3,NULL,2)\r\n"
+            u"\r\n insert into [Orders] ([Id],[Customer Name],[Status]) values( 1,N'O''Brien',1)\r\n"
+            u"\r\n insert into [Orders] ([Id],[Customer Name],[Status]) values( 2,N'王小明',0)\r\n"
+            u"\r\n insert into [Orders] ([Id],[Customer Name],[Status]) values( 3,NULL,2)\r\n"
             u"\r\n GO\r\nSET IDENTITY_INSERT [Orders] OFF\r\nGO");
   // Without identity one INSERT per page; "NULL" text stays a string.
   const std::u16string linesText = utf16(e.folder / "Tables" / "Lines" / "Lines.sql");
@@ -450,7 +489,7 @@ TEST(ScriptExport, BatchFileForeignKeysAndModules) {
   Exported e;
   e.run(shop(), "script-export-batch", u"/data/shop.mdf");
   const std::string batch = narrow(e.folder / "mainsqlscript.bat");
-  const std::string p1 = "\r\nsqlcmd -E -S %1 -v DBNAME=%2 -v DIR=\"%~dp0\" -i ";
+  const std::string p1 = "\r\nsqlcmd -E -S %1 -v DBNAME=%2 -v DIR=\"%~dp0.\" -i ";
   const std::string p3 = "\r\nsqlcmd -E -S %1 -d %2 -i ";
   const std::string label1 = batch.substr(batch.find(":label1"), batch.find(":label2") - batch.find(":label1"));
   // Tables in the tree's order (sorted by name), the foreign key, then the

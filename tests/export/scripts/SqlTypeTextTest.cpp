@@ -81,10 +81,17 @@ TEST(SqlTypeText, CollateClauseOnlyForAKnownOtherCollation) {
   EXPECT_EQ(SqlTypeText(c, SqlFlavour::Script, app), u"varchar(10)");
 }
 
-TEST(CleanColumnName, RemovesCharactersThatBreakNames) {
-  EXPECT_EQ(CleanColumnName(u"Order Date"), u"OrderDate");
-  EXPECT_EQ(CleanColumnName(u"a.b!c[d]e`f-g\x01h"), u"abcdefgh");
-  EXPECT_EQ(CleanColumnName(u" - -"), u"");
+// Applications, views, procedures, computed columns and constraints name
+// the column by its stored name: it is kept, blanks, dots, hyphens and
+// brackets included. Only control characters go: a line break inside a name
+// would put part of it on a line sqlcmd may read as its own command.
+TEST(CleanColumnName, KeepsTheStoredName) {
+  EXPECT_EQ(CleanColumnName(u"Order Date"), u"Order Date");
+  EXPECT_EQ(CleanColumnName(u"Record No"), u"Record No");
+  EXPECT_EQ(CleanColumnName(u"a.b!c[d]e`f-g"), u"a.b!c[d]e`f-g");
+  EXPECT_EQ(CleanColumnName(u"two\r\nGO\x01lines"), u"twoGOlines");
+  EXPECT_EQ(CleanColumnName(u" - -"), u" - -");
+  EXPECT_EQ(CleanColumnName(u"\r\n"), u"");
 }
 
 ColumnDefinition named(const char16_t* name, int typeIndex, const char16_t* typeText = u"") {
@@ -113,9 +120,9 @@ TEST(BuildCreateTableText, IdentityAndComputedColumnsExactText) {
   const std::u16string text = BuildCreateTableText(u"Orders", columns, SqlFlavour::Script, app, &names);
   EXPECT_EQ(text,
             u"Create TABLE  [Orders]([Id] int identity(1,1)  not null ,[Name] nvarchar(50),[Total] AS ([Id]*(2)),"
-            u"[RowGuid] uniqueidentifier ROWGUIDCOL   not null )\r\n GO\r\nSET IDENTITY_INSERT [Orders] ON");
+            u"[Row Guid] uniqueidentifier ROWGUIDCOL   not null )\r\n GO\r\nSET IDENTITY_INSERT [Orders] ON");
   EXPECT_TRUE(app.identityColumnSeen);
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"Id", u"Name", u"Total", u"", u"RowGuid"}));
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Id", u"Name", u"Total", u"", u"Row Guid"}));
   // The live database never switches IDENTITY_INSERT in the text.
   std::vector<ColumnDefinition> again{id, name};
   EXPECT_EQ(BuildCreateTableText(u"Orders", again, SqlFlavour::Database, app),
@@ -131,15 +138,17 @@ TEST(BuildCreateTableText, BracketInTableNameIsEscaped) {
             u"SET IDENTITY_INSERT [x]];drop table y;--] ON");
 }
 
-TEST(BuildCreateTableText, DuplicateAndCleanedAwayNames) {
+TEST(BuildCreateTableText, DuplicateAndEmptyNamesOthersKeptAsStored) {
   CKelvraTarnwellProjApp app;
-  std::vector<ColumnDefinition> columns{named(u"a", tc::kInt), named(u"a", tc::kInt), named(u" -", tc::kInt),
-                                        named(u"b c", tc::kInt), named(u"bc", tc::kInt)};
+  std::vector<ColumnDefinition> columns{named(u"a", tc::kInt),         named(u"a", tc::kInt),
+                                        named(u"", tc::kInt),          named(u"Record No", tc::kInt),
+                                        named(u"x]y.z-[w]", tc::kInt), named(u"b\r\n", tc::kInt),
+                                        named(u"b", tc::kInt)};
   std::vector<std::u16string> names;
   EXPECT_EQ(BuildCreateTableText(u"t", columns, SqlFlavour::Script, app, &names),
-            u"Create TABLE  [t]([a] int,[a_] int,[Repaircln2] int,[bc] int,[bc_] int)");
+            u"Create TABLE  [t]([a] int,[a_] int,[Repaircln2] int,[Record No] int,[x]]y.z-[w]]] int,[b] int,[b_] int)");
   EXPECT_EQ(columns[1].name, u"a_");  // the list keeps the suffix
-  EXPECT_EQ(names[4], u"bc_");
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"a", u"a_", u"Repaircln2", u"Record No", u"x]y.z-[w]", u"b", u"b_"}));
 }
 
 TEST(BuildCreateTableText, LegacyLayoutKeepsIdentityOnlyOnNullableColumns) {

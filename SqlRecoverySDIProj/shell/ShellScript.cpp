@@ -1,0 +1,140 @@
+#include "shell/ShellScript.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+
+#include "common/CKelvraTarnwellProjApp.h"
+#include "shell/CFileView.h"
+#include "shell/CKelvraAboutDlg.h"
+#include "shell/CMainFrame.h"
+#include "shell/CRibbonBar.h"
+#include "shell/ObjectTreeModel.h"
+#include "shell/QtText.h"
+#include "workflow/Workspace.h"
+
+namespace {
+// Time given to the window to paint between steps.
+constexpr int kSettleMs = 300;
+constexpr int kPollMs = 50;
+}  // namespace
+
+ShellScript::ShellScript(CMainFrame& frame, QStringList lines, QObject* parent)
+    : QObject(parent), frame_(frame), lines_(std::move(lines)) {}
+
+QStringList ShellScript::readFile(const QString& path, bool* ok) {
+  QFile f(path);
+  *ok = f.open(QIODevice::ReadOnly | QIODevice::Text);
+  if (!*ok) return {};
+  QStringList lines;
+  QTextStream in(&f);
+  while (!in.atEnd()) lines << in.readLine();
+  return lines;
+}
+
+void ShellScript::start() { next(kSettleMs); }
+
+void ShellScript::next(int delayMs) { QTimer::singleShot(delayMs, this, &ShellScript::step); }
+
+void ShellScript::fail(const QString& why) {
+  std::fprintf(stderr, "script line %d: %s\n", at_, qPrintable(why));
+  QCoreApplication::exit(2);
+}
+
+TreeNode ShellScript::findNode(const QString& path) const {
+  const ObjectTree& tree = frame_.workspace().browser.tree.model;
+  const std::vector<TreeNode> top = tree.children(kNoNode);
+  if (top.empty()) return kNoNode;
+  TreeNode node = top.front();
+  for (const QString& label : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    TreeNode found = kNoNode;
+    for (TreeNode c : tree.children(node))
+      if (qt(tree.label(c)) == label) found = c;
+    if (found == kNoNode) return kNoNode;
+    node = found;
+  }
+  return node;
+}
+
+void ShellScript::closeWorkerBoxes() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->accept();
+}
+
+void ShellScript::step() {
+  if (at_ >= lines_.size()) return;
+  const QString line = lines_[at_].trimmed();
+  ++at_;
+  if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) return next(0);
+  const QString command = line.section(QLatin1Char(' '), 0, 0);
+  const QString arg = line.section(QLatin1Char(' '), 1).trimmed();
+  CKelvraTarnwellProjApp& app = frame_.app();
+
+  if (command == QStringLiteral("logfolder")) {
+    QDir().mkpath(arg);
+    logFolder_ = QDir(arg).absolutePath() + QLatin1Char('/');
+  } else if (command == QStringLiteral("open")) {
+    const QString file = QFileInfo(arg).absoluteFilePath();
+    const QString folder = logFolder_.isEmpty() ? QFileInfo(file).absolutePath() + QLatin1Char('/') : logFolder_;
+    auto previous = frame_.openSettings;
+    frame_.openSettings = [&app, file, folder] {
+      app.dataFilePath = core(file);
+      app.logFolder = core(folder);
+      app.recoveryMode = 1;
+      return true;
+    };
+    frame_.runCommand(kCmdOpen);
+    frame_.openSettings = previous;
+  } else if (command == QStringLiteral("wait")) {
+    if (app.processRunning.load() != 0) {
+      --at_;
+      return next(kPollMs);
+    }
+    frame_.waitForWorker();
+    closeWorkerBoxes();
+  } else if (command == QStringLiteral("click")) {
+    const TreeNode node = findNode(arg);
+    if (node == kNoNode) return fail(QStringLiteral("no node ") + arg);
+    frame_.treeLabelClicked(node);
+  } else if (command == QStringLiteral("expand")) {
+    const TreeNode node = findNode(arg);
+    if (node == kNoNode) return fail(QStringLiteral("no node ") + arg);
+    frame_.fileView()->tree()->expand(frame_.treeModel()->indexOf(node));
+  } else if (command == QStringLiteral("waitsplash")) {
+    if (frame_.splash()) {
+      --at_;
+      return next(kPollMs);
+    }
+  } else if (command == QStringLiteral("next")) {
+    frame_.nextRecords();
+  } else if (command == QStringLiteral("previous")) {
+    frame_.previousRecords();
+  } else if (command == QStringLiteral("about")) {
+    frame_.runCommand(kCmdAbout);
+  } else if (command == QStringLiteral("closeabout")) {
+    frame_.aboutBox()->accept();
+  } else if (command == QStringLiteral("size")) {
+    frame_.showNormal();
+    frame_.resize(arg.section(QLatin1Char(' '), 0, 0).toInt(), arg.section(QLatin1Char(' '), 1, 1).toInt());
+  } else if (command == QStringLiteral("shot")) {
+    QDir().mkpath(QFileInfo(arg).absolutePath());
+    QPixmap picture;
+    if (QGuiApplication::platformName() == QStringLiteral("xcb") && QGuiApplication::primaryScreen())
+      picture = QGuiApplication::primaryScreen()->grabWindow(0);
+    if (picture.isNull()) picture = frame_.grab();
+    if (!picture.save(arg, "PNG")) return fail(QStringLiteral("cannot write ") + arg);
+  } else if (command == QStringLiteral("quit")) {
+    QCoreApplication::exit(0);
+    return;
+  } else {
+    return fail(QStringLiteral("unknown command ") + command);
+  }
+  next(kSettleMs);
+}

@@ -1,0 +1,52 @@
+// vantrelsql: the desktop program.
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStringList>
+#include <QTimer>
+#include <cstdio>
+
+#include "common/CKelvraTarnwellProjApp.h"
+#include "shell/CMainFrame.h"
+#include "shell/ShellScript.h"
+#include "shell/ShellSettings.h"
+
+int main(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  QCoreApplication::setOrganizationName(shellsettings::kSettingsRoot);
+  QCoreApplication::setApplicationName(shellsettings::kApplicationName);
+
+  // vantrelsql [DATAFILE.mdf]: a data file named on the command line is
+  // opened at once. A script for the screenshot and GUI checks: --script
+  // FILE or VANTRELSQL_SCRIPT.
+  QString scriptPath = qEnvironmentVariable("VANTRELSQL_SCRIPT");
+  QString dataFile;
+  const QStringList args = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    if (args[i] == QStringLiteral("--script") && i + 1 < args.size())
+      scriptPath = args[++i];
+    else if (!args[i].startsWith(QLatin1Char('-')))
+      dataFile = args[i];
+  }
+
+  CKelvraTarnwellProjApp app;
+  app.loadCollationMap();
+  CMainFrame frame(app);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) frame.resize(screen->availableGeometry().size());
+  frame.showMaximized();
+
+  if (!dataFile.isEmpty()) QTimer::singleShot(0, &frame, [&frame, dataFile] { frame.openDataFile(dataFile); });
+  ShellScript* script = nullptr;
+  if (!scriptPath.isEmpty()) {
+    bool ok = false;
+    const QStringList lines = ShellScript::readFile(scriptPath, &ok);
+    if (!ok) {
+      std::fprintf(stderr, "cannot read the script %s\n", qPrintable(scriptPath));
+      return 2;
+    }
+    script = new ShellScript(frame, lines, &frame);
+    script->start();
+  }
+  return qapp.exec();
+}

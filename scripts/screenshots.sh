@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the desktop program, starts it under Xvfb on the demo database and
-# drives it through a script (see SqlRecoverySDIProj/shell/ShellScript.h),
-# saving pictures under out/screenshots/: after the scan, a table's first and
-# second records page, a view's text, a table's structure, a key statement
-# and the About box.
+# drives it through a script (see SqlRecoverySDIProj/shell/ShellScript.h)
+# through a whole recovery, saving pictures under out/screenshots/: the open
+# dialog filled, the scan, a table's three records pages, a view's text, a
+# table's structure, a key statement, the save dialog with both choices, the
+# finished script export, Save CSV, Save and Load Snapshot, and the About box.
 # Usage: scripts/screenshots.sh [WIDTHxHEIGHT]   (default 1280x800)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -27,29 +28,47 @@ cat > "$OUT/script.txt" <<SCRIPT
 logfolder $OUT/logs
 size $WIDTH $HEIGHT
 waitsplash
-open $OUT/demo.mdf
+opendialog $OUT/demo.mdf $OUT/01-open-dialog.png
 wait
-shot $OUT/1-after-scan.png
+shot $OUT/02-after-scan.png
 click Tables/User Tables/AuditLog
 wait
-shot $OUT/2-records-page-1.png
+shot $OUT/03-records-page-1.png
 next
 wait
-shot $OUT/3-records-page-2.png
+shot $OUT/04-records-page-2.png
+next
+wait
+shot $OUT/05-records-page-3.png
 click Views/vCustomerOrders
 wait
-shot $OUT/4-view-text.png
+shot $OUT/06-view-text.png
 click Tables/User Tables/Customers
 wait
 expand Tables/User Tables/Customers
 expand Tables/User Tables/Customers/Columns
-shot $OUT/5-table-structure.png
+shot $OUT/07-table-structure.png
 expand Tables/User Tables/Customers/PrimaryKey
 click Tables/User Tables/Customers/PrimaryKey/PK_Customers
 wait
-shot $OUT/6-key-statement.png
+shot $OUT/08-key-statement.png
+check Tables/User Tables/Customers
+check Tables/User Tables/Products
+savedialog database $OUT/09-save-dialog-database.png
+savedialog scripts $OUT/scripts $OUT/10-save-dialog-scripts.png
+wait
+shot $OUT/11-scripts-saved.png
+click Tables/User Tables/AuditLog
+wait
+csv $OUT/auditlog-page-1.csv
+shot $OUT/12-csv-saved.png
+savesnapshot $OUT/demo.MDBVNT
+shot $OUT/13-snapshot-saved.png
+loadsnapshot $OUT/demo.MDBVNT
+wait
+shot $OUT/14-snapshot-loaded.png
 about
-shot $OUT/7-about.png
+shot $OUT/15-about.png
 closeabout
 quit
 SCRIPT

@@ -1,6 +1,7 @@
 #include "browse/DatabaseObjectTree.h"
 
 #include "catalog/Catalog.h"
+#include "catalog/ObjectTypes.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/UiPort.h"
 
@@ -23,13 +24,13 @@ void DatabaseObjectTree::addTreeRoots(const std::u16string& path) {
 }
 
 TreeNode DatabaseObjectTree::groupFor(const std::u16string& code) const {
-  if (code == u"V ") return groups.views;
-  if (code == u"FN" || code == u"IF" || code == u"TF") return groups.function;
-  if (code == u"P ") return groups.storeProcedure;
-  if (code == u"TR") return groups.triggers;
-  if (code == u"D ") return groups.defaults;
-  if (code == u"U ") return groups.userTables;
-  if (code == u"S ") return groups.systemTables;
+  if (code == objtype::kView) return groups.views;
+  if (code == objtype::kScalarFunction || code == objtype::kInlineFunction || code == objtype::kTableFunction) return groups.function;
+  if (code == objtype::kProcedure) return groups.storeProcedure;
+  if (code == objtype::kTrigger) return groups.triggers;
+  if (code == objtype::kDefault) return groups.defaults;
+  if (code == objtype::kUserTable) return groups.userTables;
+  if (code == objtype::kSystemTable) return groups.systemTables;
   return kNoNode;
 }
 
@@ -49,7 +50,7 @@ bool DatabaseObjectTree::buildObjectTree(Catalog& catalog, CKelvraTarnwellProjAp
     const TreeNode group = groupFor(entry.typeCode);
     if (group != kNoNode) {
       const TreeNode node = model.insertFirstChild(group, entry.name, 1);
-      if (entry.typeCode == u"U " || entry.typeCode == u"S ") {
+      if (entry.typeCode == objtype::kUserTable || entry.typeCode == objtype::kSystemTable) {
         model.insertFirstChild(node, u"Columns", 0);
         // Bold marks the tables that hold rows.
         const auto columns = catalog.buildTableDefinition(entry.name, entry.typeCode);

@@ -5,6 +5,7 @@
 
 #include "browse/TableStructure.h"
 #include "catalog/Catalog.h"
+#include "catalog/ObjectTypes.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/UiPort.h"
 #include "common/WideText.h"
@@ -17,11 +18,10 @@ namespace {
 const std::u16string kBusyText = u"Please wait for the running process.";
 const std::u16string kLoadDoneText = u"扫描文件顺利完成。";
 // physicalOrdinal of a computed column, which is not stored in the row.
-constexpr std::int32_t kComputedOrdinal = -99;
 constexpr int kGridColumnWidth = 200;
 
 bool isTable(const TableDefinition& def) {
-  return def.object.objectId != -1 && (def.object.typeCode == u"U " || def.object.typeCode == u"S ");
+  return def.object.objectId != -1 && (def.object.typeCode == objtype::kUserTable || def.object.typeCode == objtype::kSystemTable);
 }
 
 int clampToInt(std::int64_t v) { return static_cast<int>(std::min<std::int64_t>(v, INT_MAX)); }
@@ -98,7 +98,7 @@ void RecordsView::loadSelection() {
   TableStructure structure(tree_.model, *catalog_);
 
   if (parent == tree_.groups.systemTables || parent == tree_.groups.userTables) {
-    const std::u16string code = parent == tree_.groups.systemTables ? u"S " : u"U ";
+    const std::u16string code = parent == tree_.groups.systemTables ? objtype::kSystemTable : objtype::kUserTable;
     const TreeNode first = tree_.model.firstChild(node);
     if (first != kNoNode && tree_.model.label(first) == kColumnsGroup)
       structure.buildTableStructure(node, first, name, code);
@@ -111,7 +111,7 @@ void RecordsView::loadSelection() {
     finishSelection(name);
     return;
   } else {
-    catalog_->buildTableDefinition(name, u"P ");
+    catalog_->buildTableDefinition(name, objtype::kProcedure);
   }
 
   if (isTable(catalog_->current) && !catalog_->current.columns.empty()) {
@@ -207,7 +207,8 @@ bool RecordsView::takeRow(const MaterializedRow& row, bool paging) {
     if (blank(cols[j].valueText)) ++empties;
   }
   const std::size_t insertAt = chainRules ? static_cast<std::size_t>(keptRows_) : static_cast<std::size_t>(pageRowCounter);
-  const std::size_t at = model_.insertRow(insertAt, std::move(cells), GridRowOrigin{row.origin, row.page, row.slot});
+  const std::size_t at =
+      model_.insertRow(insertAt, std::move(cells), GridRowOrigin{row.origin, row.page, row.slot});
   // A row that carried nothing at all is dropped (it still counts as taken).
   const bool kept = empties != static_cast<int>(cols.size());
   if (kept) ++keptRows_;

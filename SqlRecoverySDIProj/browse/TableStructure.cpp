@@ -3,6 +3,7 @@
 #include <array>
 
 #include "catalog/Catalog.h"
+#include "catalog/ObjectTypes.h"
 #include "common/WideText.h"
 
 const std::u16string kPrimaryKeyGroup = u"PrimaryKey";
@@ -15,16 +16,16 @@ namespace {
 
 // Object types whose node shows a stored text (or, for keys and foreign
 // keys, an empty box).
-constexpr std::array<const char16_t*, 12> kTextTypes = {u"F ", u"P ", u"D ", u"C ", u"PK", u"FN",
-                                                        u"TR", u"IF", u"V ", u"UQ", u"TT", u"TF"};
+const std::array<std::u16string, 12> kTextTypes = {objtype::kForeignKey, objtype::kProcedure, objtype::kDefault, objtype::kCheck, objtype::kPrimaryKey, objtype::kScalarFunction,
+                                                        objtype::kTrigger, objtype::kInlineFunction, objtype::kView, objtype::kUniqueConstraint, objtype::kTableType, objtype::kTableFunction};
 
 bool hasTextType(const std::u16string& code) {
-  for (const char16_t* c : kTextTypes)
+  for (const std::u16string& c : kTextTypes)
     if (code == c) return true;
   return false;
 }
 
-bool isTableCode(const std::u16string& code) { return code == u"U " || code == u"S "; }
+bool isTableCode(const std::u16string& code) { return code == objtype::kUserTable || code == objtype::kSystemTable; }
 
 void trimTrailingSpace(std::u16string& s) {
   while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\r' || s.back() == u'\n'))
@@ -65,10 +66,10 @@ bool TableStructure::buildTableStructure(TreeNode tableNode, TreeNode columnsNod
     if (o.parentObjectId != tableId || o.name.empty()) continue;
     // Keys carry their object id, which is how their statements find the
     // key again (a key list entry names its constraint object).
-    if (o.typeCode == u"PK") tree_.insertFirstChild(primaryKey, o.name, o.objectId);
-    else if (o.typeCode == u"F ") tree_.insertFirstChild(foreignKey, o.name, 0);
-    else if (o.typeCode == u"C " || o.typeCode == u"D ") tree_.insertFirstChild(constraint, o.name, 1);
-    else if (o.typeCode == u"UQ") tree_.insertFirstChild(unique, o.name, o.objectId);
+    if (o.typeCode == objtype::kPrimaryKey) tree_.insertFirstChild(primaryKey, o.name, o.objectId);
+    else if (o.typeCode == objtype::kForeignKey) tree_.insertFirstChild(foreignKey, o.name, 0);
+    else if (o.typeCode == objtype::kCheck || o.typeCode == objtype::kDefault) tree_.insertFirstChild(constraint, o.name, 1);
+    else if (o.typeCode == objtype::kUniqueConstraint) tree_.insertFirstChild(unique, o.name, o.objectId);
   }
   return true;
 }
@@ -120,7 +121,7 @@ std::u16string TableStructure::constraintStatement(TreeNode node, const std::u16
 std::optional<std::u16string> TableStructure::moduleText(TreeNode node) const {
   const std::u16string name = tree_.label(node);
   // Tables match only their own code; any other object matches by name.
-  const ObjectEntry object = catalog_.findObject(name, u"P ");
+  const ObjectEntry object = catalog_.findObject(name, objtype::kProcedure);
   if (object.objectId == -1 || isTableCode(object.typeCode)) return std::nullopt;
   if (!hasTextType(object.typeCode)) return std::nullopt;
   const std::u16string text = catalog_.moduleTextOf(object.objectId);

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "catalog/ModuleTexts.h"
+#include "catalog/ColumnDefinition.h"
+#include "catalog/ObjectTypes.h"
 #include "catalog/TypeIndex.h"
 #include "common/WideText.h"
 #include "engine/DatabaseFile.h"
@@ -16,16 +18,15 @@ constexpr std::uint8_t kInRowData = 1;
 // header's index id; smaller ones were carried over from SQL Server 2000,
 // whose data pages keep header index id 0.
 constexpr std::uint16_t kFirstMintedIndexId = 256;
-constexpr std::int32_t kComputedOrdinal = -99;
 
 // Codes served by their own builders: programmable objects and constraints
 // have no rows of their own.
-constexpr std::array<const char16_t*, 11> kProgrammableCodes = {u"X ", u"P ", u"C ", u"FN", u"IF", u"TR",
-                                                                u"V ", u"D ", u"TT", u"F ", u"TF"};
-
 bool isProgrammable(const std::u16string& code) {
-  return std::any_of(kProgrammableCodes.begin(), kProgrammableCodes.end(),
-                     [&](const char16_t* c) { return code == c; });
+  static const std::array<std::u16string, 11> kProgrammableCodes = {
+      objtype::kExtendedProcedure, objtype::kProcedure, objtype::kCheck,     objtype::kScalarFunction,
+      objtype::kInlineFunction,    objtype::kTrigger,   objtype::kView,      objtype::kDefault,
+      objtype::kTableType,         objtype::kForeignKey, objtype::kTableFunction};
+  return std::find(kProgrammableCodes.begin(), kProgrammableCodes.end(), code) != kProgrammableCodes.end();
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ bool isProgrammable(const std::u16string& code) {
 ObjectEntry Catalog::findObject(const std::u16string& name, const std::u16string& typeCode) const {
   for (const auto& o : objects) {
     if (o.name != name) continue;
-    if (o.typeCode == typeCode || (o.typeCode != u"U " && o.typeCode != u"S ")) return o;
+    if (o.typeCode == typeCode || (o.typeCode != objtype::kUserTable && o.typeCode != objtype::kSystemTable)) return o;
   }
   return ObjectEntry{};
 }
@@ -91,7 +92,7 @@ std::vector<ColumnDefinition> Catalog::buildTableDefinition(const std::u16string
     current = TableDefinition{};
     return {};
   }
-  if (typeCode == u"PK") object.typeCode = u"PK";
+  if (typeCode == objtype::kPrimaryKey) object.typeCode = objtype::kPrimaryKey;
   return buildTableDefinition(object);
 }
 
@@ -99,7 +100,7 @@ std::vector<ColumnDefinition> Catalog::buildTableDefinition(const ObjectEntry& o
   current = TableDefinition{};
   current.object = object;
   if (object.objectId == -1) return {};
-  if (object.typeCode == u"PK" || object.typeCode == u"UQ") {
+  if (object.typeCode == objtype::kPrimaryKey || object.typeCode == objtype::kUniqueConstraint) {
     // A key's columns are its table's key columns, in key order.
     const ObjectEntry* parent = objectById(object.parentObjectId);
     if (!parent) return {};
@@ -299,7 +300,7 @@ void Catalog::applyKeyMarks(TableDefinition& def) const {
         if (idx.isUnique && !idx.isPrimaryKey && !idx.isUniqueConstraint) c.isUniqueIndexKey = 1;
         if (idx.isUniqueConstraint) {
           c.isUniqueConstraintKey = 1;
-          c.uniqueKeyFlag = kc.descending ? 1 : 0;
+          c.isDescendingKey = kc.descending ? 1 : 0;
         }
       }
     }

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "catalog/ObjectTypes.h"
 #include "catalog/SystemRecord.h"
 #include "catalog/SystemTableReaders.h"
 #include "common/CKelvraTarnwellProjApp.h"
@@ -207,7 +208,7 @@ class Reader {
       ObjectEntry o;
       o.objectId = c.objectId;
       o.name = wide::number(c.objectId);
-      o.typeCode = u"U ";
+      o.typeCode = objtype::kUserTable;
       catalog_.objects.push_back(std::move(o));
     }
   }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "catalog/Catalog.h"
+#include "catalog/ObjectTypes.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void Catalog::buildSchemaLists() {
 
   auto constraintOf = [&](std::int32_t tableId, const std::u16string& name) {
     for (const auto& o : objects)
-      if ((o.typeCode == u"PK" || o.typeCode == u"UQ") && o.parentObjectId == tableId && o.name == name)
+      if ((o.typeCode == objtype::kPrimaryKey || o.typeCode == objtype::kUniqueConstraint) && o.parentObjectId == tableId && o.name == name)
         return o.objectId;
     return 0;
   };
@@ -90,7 +91,7 @@ void Catalog::buildSchemaLists() {
       keysAndIndexes.push_back(std::move(info));
     }
     for (const auto& o : objects) {
-      if (o.typeCode != u"F ") continue;
+      if (o.typeCode != objtype::kForeignKey) continue;
       ForeignKeyInfo fk;
       fk.objectId = o.objectId;
       fk.name = o.name;
@@ -167,7 +168,7 @@ void Catalog::buildSchemaLists() {
   }
 
   for (const auto& o : objects) {
-    if ((o.typeCode != u"C " && o.typeCode != u"D ") || o.parentObjectId == 0) continue;
+    if ((o.typeCode != objtype::kCheck && o.typeCode != objtype::kDefault) || o.parentObjectId == 0) continue;
     ConstraintInfo c;
     c.objectId = o.objectId;
     c.name = o.name;
@@ -177,7 +178,7 @@ void Catalog::buildSchemaLists() {
     // The column of a column-level constraint: sysschobjs.intprop, or the
     // column whose default names the object.
     if (!legacyLayout) c.columnId = o.intProp;
-    if (c.columnId == 0 && o.typeCode == u"D ")
+    if (c.columnId == 0 && o.typeCode == objtype::kDefault)
       for (const auto& col : columns)
         if (col.objectId == o.parentObjectId && col.defaultObjectId == o.objectId) c.columnId = col.columnId;
     if (c.columnId != 0) c.columnName = columnName(o.parentObjectId, c.columnId);

@@ -5,25 +5,22 @@
 #include <cstdint>
 #include <string>
 
+// physicalOrdinal of a computed column, which is not stored in the row.
+inline constexpr std::int32_t kComputedOrdinal = -99;
+
 struct ColumnDefinition {
-  std::uint16_t reserved1 = 0;
-  std::uint16_t reserved2 = 0;
   std::int32_t columnId = 0;
   std::u16string name;
   std::int32_t typeIndex = 3;  // type class 0-34
   std::u16string typeText;     // type name + "(" + max byte length + ")", -1 for max
   std::uint8_t isNullable = 1;
-  std::uint8_t flag1 = 0;
-  std::uint8_t flag2 = 0;
   std::uint8_t isSparse = 0;
   // Definition: a computed column's expression; materialised row: the value.
   std::u16string valueText;
-  std::uint8_t byte1 = 0;
-  std::uint8_t byte2 = 0;
   std::uint8_t precision = 0;
   std::uint8_t scale = 0;
-  // The column's id in the stored row; -99 marks a computed column that is
-  // not stored.
+  // The column's id in the stored row; kComputedOrdinal for a computed
+  // column, which is not stored.
   std::int32_t physicalOrdinal = 0;
   std::uint8_t hasLayoutInfo = 0;
   // Fixed column: offset of its value from the record start; variable
@@ -41,7 +38,8 @@ struct ColumnDefinition {
   std::u16string referencedTable;
   std::u16string referencedColumn;
   std::u16string identityText;  // "identity(seed,increment)", empty without identity
-  std::uint8_t uniqueKeyFlag = 0;
+  // A key column sorted descending in the table's unique index or key.
+  std::uint8_t isDescendingKey = 0;
   std::int32_t collationId = 0;
 
   // Facts of the columns row that the exports and decoders also need.

@@ -24,7 +24,7 @@ bool chooseCollation(CKelvraTarnwellProjApp& app, const std::string& name) {
 
 CliOptions parseCliOptions(int argc, const char* const* argv, CKelvraTarnwellProjApp& app) {
   CliOptions o;
-  app.recoveryMode = 1;
+  app.recoveryMode = kStandardRecovery;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char* what) -> std::string {
@@ -42,8 +42,8 @@ CliOptions parseCliOptions(int argc, const char* const* argv, CKelvraTarnwellPro
       o.json = true;
     } else if (a == "--mode") {
       std::string m = value("standard or advanced");
-      if (m == "standard") app.recoveryMode = 1;
-      else if (m == "advanced") app.recoveryMode = 2;
+      if (m == "standard") app.recoveryMode = kStandardRecovery;
+      else if (m == "advanced") app.recoveryMode = kAdvancedRecovery;
       else if (o.error.empty()) o.error = "--mode takes standard or advanced, not '" + m + "'";
     } else if (a == "--show-deleted") {
       app.showDeletedRecords = 1;
@@ -106,18 +106,24 @@ Commands:
                             \\ \t \r \n escaped; csv: NULL as an empty field;
                             json: null). --display shows off-row values as the
                             records view does (<BINARY DATA>, <BIG BINARY DATA>)
-  dump FILE OUTDIR          every user table into OUTDIR: <stem>.schema.tsv (name,
+      --with-origin         three leading fields: _origin (live, deleted,
+                            deep-scan), _page (file:page) and _slot
+  dump FILE OUTDIR [--with-origin]
+                            every user table into OUTDIR: <stem>.schema.tsv (name,
                             type, 1/0 nullable, key marks per column),
                             <stem>.rows.tsv (one line per row, fields as rows
                             tsv, a computed column's field empty) and tables.tsv
-                            (object_id, name, file, rows, pages), and
+                            (object_id, name, file, rows, pages, and with
+                            --show-deleted deleted), and
                             damage.tsv: what the recovery had to skip (kind,
                             file, page, slot, object, index, offset, detail)
   report FILE [--json]      recover every user table and module text and tell
                             what damage cost: pages read, pages with each kind
                             of damage, records skipped, values incomplete, per
                             table the rows recovered against the rows the
-                            catalog stored, then one line per damage entry
+                            catalog stored (with --show-deleted also the
+                            deleted rows among them), then one line per
+                            damage entry
   snapshot save FILE SNAP   scan FILE and save its page maps and open settings
                             in SNAP, so that later commands can skip the sweep
   export-scripts FILE DIR   T-SQL scripts that rebuild the database: DIR/<name>/
@@ -146,6 +152,7 @@ Commands:
       --encoding E          utf8 (default, no byte-order mark), utf8-bom, or
                             utf16le (the desktop program's format, no mark)
       --null TEXT           the field of a NULL (default: an empty field)
+      --with-origin         the origin fields first, as for rows
   export-sqlite FILE OUT.sqlite [--tables a,b] [--schema-only] [--force]
                             every user table (or these) with all its rows as
                             one SQLite database: values kept exactly (long

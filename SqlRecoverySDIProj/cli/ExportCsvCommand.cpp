@@ -1,4 +1,4 @@
-// vantrelsql-cli export-csv FILE DIR [--tables a,b] [--with-origin]: every
+// vantrelsql-cli export-csv FILE DIR [--tables a,b] [--with-origin] [--encoding E] [--null TEXT]: every
 // chosen user table, all of its rows, as DIR/<table>.csv.
 
 #include <algorithm>
@@ -21,6 +21,11 @@ int runExportCsvCommand(CliContext& ctx) {
   std::string tables;
   bool tablesGiven = false;
   bool withOrigin = false;
+  // Files for today's tools: UTF-8 without a byte-order mark, NULL as an
+  // empty field.
+  CsvFormat format;
+  format.encoding = CsvFormat::Encoding::Utf8;
+  format.nullText = u"";
   const auto& args = ctx.options.args;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--tables" && i + 1 < args.size()) {
@@ -28,6 +33,17 @@ int runExportCsvCommand(CliContext& ctx) {
       tablesGiven = true;
     } else if (args[i] == "--with-origin") {
       withOrigin = true;
+    } else if (args[i] == "--encoding" && i + 1 < args.size()) {
+      const std::string& e = args[++i];
+      if (e == "utf8") format.encoding = CsvFormat::Encoding::Utf8;
+      else if (e == "utf8-bom") format.encoding = CsvFormat::Encoding::Utf8Bom;
+      else if (e == "utf16le") format.encoding = CsvFormat::Encoding::Utf16le;
+      else {
+        ctx.err << "vantrelsql-cli: export-csv: --encoding takes utf8, utf8-bom or utf16le, not " << e << "\n";
+        return 2;
+      }
+    } else if (args[i] == "--null" && i + 1 < args.size()) {
+      format.nullText = wide::fromUtf8(args[++i]);
     } else if (!args[i].empty() && args[i][0] == '-') {
       ctx.err << "vantrelsql-cli: export-csv: unknown option " << args[i] << "\n";
       return 2;
@@ -36,7 +52,7 @@ int runExportCsvCommand(CliContext& ctx) {
     }
   }
   if (positional.size() != 2) {
-    ctx.err << "vantrelsql-cli: usage: export-csv FILE DIR [--tables a,b] [--with-origin]\n";
+    ctx.err << "vantrelsql-cli: usage: export-csv FILE DIR [--tables a,b] [--with-origin] [--encoding utf8|utf8-bom|utf16le] [--null TEXT]\n";
     return 2;
   }
   const std::u16string path = wide::fromUtf8(positional[0]);
@@ -71,7 +87,8 @@ int runExportCsvCommand(CliContext& ctx) {
     used.push_back(name);
     const std::u16string file = joinPathText(folder, name + u".csv");
     std::int64_t deleted = 0;
-    const auto rows = writeTableCsv(*session.file, *session.catalog, ctx.app, table, file, &damage, withOrigin, &deleted);
+    const auto rows = writeTableCsv(*session.file, *session.catalog, ctx.app, table, file, &damage, withOrigin, &deleted,
+                                    format);
     if (!rows) {
       ctx.err << "vantrelsql-cli: " << wide::toUtf8(table.name) << ": no columns or the file cannot be written\n";
       status = 1;

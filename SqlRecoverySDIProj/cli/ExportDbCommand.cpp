@@ -200,7 +200,7 @@ int runExportDbCommand(CliContext& ctx) {
       if (g != TreeGroup::SystemTables) selection.checkGroup(g);
   }
   DatabaseExportJob job{ctx.app, session.ui(), session.file.get(), session.catalog.get(), selection, access,
-                        drivers, ctx.app.recoveryMode == 2, u""};
+                        drivers, ctx.app.advancedRecovery(), u""};
   const bool done = DatabaseExport(job).run();
   wipeSecret(o.password);
   return done ? 0 : 1;

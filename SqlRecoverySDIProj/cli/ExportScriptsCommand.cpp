@@ -85,7 +85,7 @@ int runExportScriptsCommand(CliContext& ctx) {
   std::int64_t partCounter = 0;
   const std::u16string source = ctx.app.snapshotMode ? ctx.app.snapshotDataPath : path;
   ScriptExportJob job{ctx.app, session.ui(), session.file.get(), session.catalog.get(), selection,
-                      source.empty() ? path : source, ctx.app.recoveryMode == 2, partCounter,
+                      source.empty() ? path : source, ctx.app.advancedRecovery(), partCounter,
                       kDataFilePartLimit, u"", &damage};
   const std::u16string folder = ScriptExport(job).run();
   if (folder.empty()) {

@@ -1,6 +1,7 @@
 // vantrelsql-cli module FILE NAME: the stored text of a view, procedure,
 // function, trigger, default or check constraint.
 
+#include "catalog/ObjectTypes.h"
 #include "cli/CatalogCliSession.h"
 #include "cli/CliCommands.h"
 #include "common/CKelvraTarnwellProjApp.h"
@@ -14,8 +15,8 @@ int runModuleCommand(CliContext& ctx) {
   CatalogCliSession session;
   if (!session.open(ctx.options.args[0], ctx.app, ctx.err, ctx.options.snapshot)) return 1;
   // Any object that is not a table matches by its name alone.
-  ObjectEntry object = session.catalog->findObject(wide::fromUtf8(ctx.options.args[1]), u"P ");
-  if (object.objectId == -1 || object.typeCode == u"U " || object.typeCode == u"S ") {
+  ObjectEntry object = session.catalog->findObject(wide::fromUtf8(ctx.options.args[1]), objtype::kProcedure);
+  if (object.objectId == -1 || object.typeCode == objtype::kUserTable || object.typeCode == objtype::kSystemTable) {
     ctx.err << "vantrelsql-cli: no module named " << ctx.options.args[1] << "\n";
     return 1;
   }

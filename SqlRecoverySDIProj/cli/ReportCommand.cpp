@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalog/Catalog.h"
+#include "catalog/ObjectTypes.h"
 #include "cli/CatalogCliSession.h"
 #include "cli/CliCommands.h"
 #include "cli/JsonText.h"
@@ -90,7 +91,8 @@ void printJson(std::ostream& out, const std::string& path, std::int64_t pagesRea
     const TableLine& t = tables[i];
     out << (i ? "," : "") << "{\"name\":" << jsonString(t.name) << ",\"objectId\":" << t.objectId
         << ",\"rowsRecovered\":" << t.rowsRecovered << ",\"rowsStored\":" << t.rowsStored
-        << ",\"rowsLost\":" << rowsLost(t) << ",\"pagesRead\":" << t.pagesRead << ",\"pagesSkipped\":" << t.pagesSkipped;
+        << ",\"rowsLost\":" << rowsLost(t) << ",\"pagesRead\":" << t.pagesRead
+        << ",\"pagesSkipped\":" << t.pagesSkipped;
     if (t.rowsDeleted >= 0) out << ",\"rowsDeleted\":" << t.rowsDeleted;
     out << "}";
   }
@@ -141,7 +143,7 @@ int runReportCommand(CliContext& ctx) {
   const std::vector<ObjectEntry> objects = catalog.objects;
   for (const ObjectEntry& object : objects) {
     if (ctx.app.stopRequested.load()) break;
-    if (object.typeCode != u"U ") continue;
+    if (object.typeCode != objtype::kUserTable) continue;
     catalog.buildTableDefinition(object);
     TableLine line;
     line.objectId = object.objectId;

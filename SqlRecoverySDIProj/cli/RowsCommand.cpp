@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "catalog/ObjectTypes.h"
 #include "cli/CatalogCliSession.h"
 #include "cli/CliCommands.h"
 #include "cli/JsonText.h"
@@ -100,10 +101,10 @@ int runRowsCommand(CliContext& ctx) {
   if (!session.open(args.file, ctx.app, ctx.err)) return 1;
   Catalog& catalog = *session.catalog;
   const std::u16string name = wide::fromUtf8(args.table);
-  ObjectEntry object = catalog.findObject(name, u"U ");
-  if (object.objectId == -1 || (object.typeCode != u"U " && object.typeCode != u"S "))
-    object = catalog.findObject(name, u"S ");
-  if (object.objectId == -1 || (object.typeCode != u"U " && object.typeCode != u"S ")) {
+  ObjectEntry object = catalog.findObject(name, objtype::kUserTable);
+  if (object.objectId == -1 || (object.typeCode != objtype::kUserTable && object.typeCode != objtype::kSystemTable))
+    object = catalog.findObject(name, objtype::kSystemTable);
+  if (object.objectId == -1 || (object.typeCode != objtype::kUserTable && object.typeCode != objtype::kSystemTable)) {
     ctx.err << "vantrelsql-cli: no table named " << args.table << "\n";
     return 1;
   }
@@ -156,7 +157,8 @@ int runRowsCommand(CliContext& ctx) {
         line += "}";
       } else {
         if (args.withOrigin)
-          for (const std::string& f : tabledump::originFieldsOf(row)) line += f + (args.format == Format::Csv ? "," : "\t");
+          for (const std::string& f : tabledump::originFieldsOf(row))
+            line += f + (args.format == Format::Csv ? "," : "\t");
         for (std::size_t i = 0; i < row.columns.size(); ++i) {
           const MaterializedColumn& c = row.columns[i];
           if (i) line += args.format == Format::Csv ? "," : "\t";

@@ -1,6 +1,7 @@
 // vantrelsql-cli schema FILE TABLE: a table's columns with their types, keys
 // and references, then its keys, indexes, foreign keys and constraints.
 
+#include "catalog/ObjectTypes.h"
 #include "cli/CatalogCliSession.h"
 #include "cli/CliCommands.h"
 #include "common/CKelvraTarnwellProjApp.h"
@@ -19,7 +20,7 @@ std::string columnMarks(const ColumnDefinition& c) {
   if (c.isRowGuid) add("ROWGUIDCOL");
   if (c.isSparse) add("SPARSE");
   if (c.isForeignKey) add("FK->" + utf8(c.referencedTable) + "." + utf8(c.referencedColumn));
-  if (c.physicalOrdinal == -99) add("AS " + utf8(c.valueText));
+  if (c.physicalOrdinal == kComputedOrdinal) add("AS " + utf8(c.valueText));
   return marks;
 }
 
@@ -43,8 +44,8 @@ int runSchemaCommand(CliContext& ctx) {
   if (!session.open(ctx.options.args[0], ctx.app, ctx.err, ctx.options.snapshot)) return 1;
   Catalog& catalog = *session.catalog;
   const std::u16string name = wide::fromUtf8(ctx.options.args[1]);
-  ObjectEntry object = catalog.findObject(name, u"U ");
-  if (object.objectId == -1) object = catalog.findObject(name, u"S ");
+  ObjectEntry object = catalog.findObject(name, objtype::kUserTable);
+  if (object.objectId == -1) object = catalog.findObject(name, objtype::kSystemTable);
   if (object.objectId == -1) {
     ctx.err << "vantrelsql-cli: no table named " << ctx.options.args[1] << "\n";
     return 1;
@@ -93,7 +94,7 @@ int runSchemaCommand(CliContext& ctx) {
   }
   for (const auto& c : catalog.constraints) {
     if (c.parentObjectId != object.objectId) continue;
-    ctx.out << (c.typeCode == u"C " ? "CHECK " : "DEFAULT ") << utf8(c.name);
+    ctx.out << (c.typeCode == objtype::kCheck ? "CHECK " : "DEFAULT ") << utf8(c.name);
     if (!c.columnName.empty()) ctx.out << " ON " << utf8(c.columnName);
     ctx.out << " " << utf8(catalog.moduleTextOf(c.objectId)) << "\n";
   }

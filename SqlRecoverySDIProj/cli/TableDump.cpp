@@ -1,3 +1,4 @@
+#include "catalog/ObjectTypes.h"
 #include "cli/TableDump.h"
 
 #include <cstdio>
@@ -52,7 +53,7 @@ std::string schemaLineOf(const ColumnDefinition& c) {
   if (c.isUniqueConstraintKey) add("UQ");
   if (c.isUniqueIndexKey) add("UNIQUE-INDEX");
   if (c.isIdentity) add("IDENTITY");
-  if (c.physicalOrdinal == -99) add("COMPUTED");
+  if (c.physicalOrdinal == kComputedOrdinal) add("COMPUTED");
   if (c.isForeignKey) add("FK->" + wide::toUtf8(c.referencedTable) + "." + wide::toUtf8(c.referencedColumn));
   MaterializedColumn name(c);
   name.valueText = c.name;
@@ -112,7 +113,7 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
   const std::vector<ObjectEntry> objects = catalog.objects;
   for (const ObjectEntry& object : objects) {
     if (app.stopRequested.load()) break;
-    if (object.typeCode != u"U ") continue;
+    if (object.typeCode != objtype::kUserTable) continue;
     std::string stem = stemOf(object.name);
     if (!stems.insert(stem).second) {
       stem += "~" + std::to_string(object.objectId);

@@ -14,6 +14,10 @@
 
 class UiPort;
 
+// The recovery modes of the open dialog: standard follows the allocation
+// structures, advanced takes every page the sweep found.
+enum RecoveryMode : int { kStandardRecovery = 1, kAdvancedRecovery = 2 };
+
 class CKelvraTarnwellProjApp {
  public:
   CKelvraTarnwellProjApp() = default;
@@ -23,7 +27,10 @@ class CKelvraTarnwellProjApp {
   // --- recovery run (busy flag and stop request are shared with workers) ---
   std::atomic<int> processRunning{0};
   std::atomic<std::uint8_t> stopRequested{0};
-  int recoveryMode = 0;  // 2 = advanced; anything else counts as standard
+  // kAdvancedRecovery, or standard (kStandardRecovery; any other value
+  // counts as standard too).
+  int recoveryMode = 0;
+  bool advancedRecovery() const { return recoveryMode == kAdvancedRecovery; }
   std::u16string dataFilePath;
   std::uint8_t LegacyLayout = 0;  // catalog in the 7.0/2000 layout
   std::u16string versionText;

@@ -5,6 +5,7 @@
 // value may be the four letters NULL too: exports decide on isNull, never on
 // the text.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,4 +47,13 @@ inline std::string pageText(const PageRef& page) {
 // "deleted row, page 1:120, slot 3": where a row came from, in one line.
 inline std::string originLine(RecordOrigin origin, const PageRef& page, int slot) {
   return std::string(recordOriginName(origin)) + " row, page " + pageText(page) + ", slot " + std::to_string(slot);
+}
+
+// Orders a page's rows live first, then the deleted and deep-scan ones, each
+// group in slot order. A deleted row may hold the key of a live row (deleted,
+// then inserted again); written first, it would take the key from the live
+// row.
+inline void putLiveRowsFirst(std::vector<MaterializedRow>& rows) {
+  std::stable_partition(rows.begin(), rows.end(),
+                        [](const MaterializedRow& r) { return r.origin == RecordOrigin::Live; });
 }

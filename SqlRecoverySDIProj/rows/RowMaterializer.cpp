@@ -19,7 +19,6 @@ const std::u16string kBigBinaryDataText = u"<BIG BINARY DATA>";
 
 namespace {
 
-constexpr std::int32_t kComputedOrdinal = -99;
 constexpr std::size_t kTextPointerSize = 16;
 constexpr std::size_t kFixedDataStart = 4;  // a leaf offset counts from the record start
 // Kinds of a complex column's in-row value (its first byte).

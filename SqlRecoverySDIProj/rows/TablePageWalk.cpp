@@ -37,7 +37,7 @@ void TablePageWalk::deliver(WalkedPage& walked, const PageRowsConsumer& consumer
   consumer(walked.ref, rows);
 }
 
-WalkKind TablePageWalk::run(const PageRowsConsumer& consumer) { return run(consumer, app_.recoveryMode == 2); }
+WalkKind TablePageWalk::run(const PageRowsConsumer& consumer) { return run(consumer, app_.advancedRecovery()); }
 
 WalkKind TablePageWalk::run(const PageRowsConsumer& consumer, bool advancedMode) {
   for (const WalkStep& step : walker_.steps(advancedMode, WalkFor::Rows)) {
@@ -47,5 +47,6 @@ WalkKind TablePageWalk::run(const PageRowsConsumer& consumer, bool advancedMode)
     // writes its progress lines by layout, not by the walk's start.
     return legacyLayout_ && step.kind != WalkKind::PageList ? WalkKind::Legacy : step.kind;
   }
-  return WalkKind::None;
+  // A 7.0/2000 table whose walks found no page still had its walk.
+  return legacyLayout_ && !advancedMode ? WalkKind::Legacy : WalkKind::None;
 }

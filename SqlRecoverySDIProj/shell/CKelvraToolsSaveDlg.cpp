@@ -51,6 +51,7 @@ CKelvraToolsSaveDlg::CKelvraToolsSaveDlg(CKelvraTarnwellProjApp& app, UiPort& ui
   testLog_ = new QTableWidget(0, 1);
   testLog_->setHorizontalHeaderLabels({qt(kTestLogColumnText)});
   testLog_->setColumnWidth(0, kTestLogColumnWidth);
+  testLog_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   testLog_->verticalHeader()->hide();
   testLog_->setSelectionBehavior(QAbstractItemView::SelectRows);
   testLog_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -157,7 +158,7 @@ CKelvraToolsSaveDlg::CKelvraToolsSaveDlg(CKelvraTarnwellProjApp& app, UiPort& ui
 
 CKelvraToolsSaveDlg::~CKelvraToolsSaveDlg() {
   password_->clear();
-  form_.password.clear();
+  wipeSecret(form_.password);
 }
 
 void CKelvraToolsSaveDlg::sync() {

@@ -339,7 +339,7 @@ void CMainFrame::fillOpenSettings(const QString& dataFile) {
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
   app_.dataFilePath = core(QFileInfo(dataFile).absoluteFilePath());
   app_.logFolder = core(folder);
-  app_.recoveryMode = 1;
+  app_.recoveryMode = kStandardRecovery;
 }
 
 void CMainFrame::openDataFile(const QString& path) {

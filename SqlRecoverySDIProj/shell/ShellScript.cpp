@@ -1,11 +1,16 @@
 #include "shell/ShellScript.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
@@ -13,6 +18,8 @@
 
 #include "common/CKelvraTarnwellProjApp.h"
 #include "shell/CFileView.h"
+#include "shell/CKelvraFileSettingDlg.h"
+#include "shell/CKelvraToolsSaveDlg.h"
 #include "shell/CKelvraAboutDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CRibbonBar.h"
@@ -68,6 +75,26 @@ void ShellScript::closeWorkerBoxes() {
     if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->accept();
 }
 
+bool ShellScript::picture(const QString& path) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QPixmap picture;
+  if (QGuiApplication::platformName() == QStringLiteral("xcb") && QGuiApplication::primaryScreen())
+    picture = QGuiApplication::primaryScreen()->grabWindow(0);
+  QPoint screenOrigin(0, 0);
+  if (picture.isNull()) {
+    picture = frame_.grab();
+    screenOrigin = frame_.mapToGlobal(QPoint(0, 0));
+  }
+  // A dialog open over the window is drawn in at its place: without a window
+  // manager (Xvfb, offscreen) the screen grab does not always hold it.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != &frame_) {
+    const QPoint origin = modal->mapToGlobal(QPoint(0, 0)) - screenOrigin;
+    QPainter painter(&picture);
+    painter.drawPixmap(origin, modal->grab());
+  }
+  return picture.save(path, "PNG");
+}
+
 void ShellScript::step() {
   if (at_ >= lines_.size()) return;
   const QString line = lines_[at_].trimmed();
@@ -87,11 +114,85 @@ void ShellScript::step() {
     frame_.openSettings = [&app, file, folder] {
       app.dataFilePath = core(file);
       app.logFolder = core(folder);
-      app.recoveryMode = 1;
+      app.recoveryMode = kStandardRecovery;
       return true;
     };
     frame_.runCommand(kCmdOpen);
     frame_.openSettings = previous;
+  } else if (command == QStringLiteral("opendialog")) {
+    const QString file = QFileInfo(arg.section(QLatin1Char(' '), 0, 0)).absoluteFilePath();
+    const QString shot = arg.section(QLatin1Char(' '), 1, 1);
+    const QString folder = logFolder_.isEmpty() ? QFileInfo(file).absolutePath() : logFolder_;
+    bool pictured = true;
+    auto previous = frame_.runOpenDialog;
+    frame_.runOpenDialog = [this, file, folder, shot, &pictured](CKelvraFileSettingDlg& dlg) {
+      dlg.chooseDataFile = [file] { return file; };
+      dlg.chooseLogFolder = [folder] { return folder; };
+      QTimer::singleShot(0, &dlg, [&dlg] {
+        dlg.dataFileButton()->click();
+        dlg.logFolderButton()->click();
+        dlg.showDeletedBox()->setChecked(true);
+      });
+      QTimer::singleShot(kSettleMs * 2, &dlg, [this, &dlg, shot, &pictured] {
+        pictured = picture(shot);
+        dlg.okButton()->click();
+      });
+      return dlg.exec() == QDialog::Accepted;
+    };
+    frame_.runCommand(kCmdOpen);
+    frame_.runOpenDialog = previous;
+    if (!pictured) return fail(QStringLiteral("cannot write ") + shot);
+  } else if (command == QStringLiteral("check")) {
+    const TreeNode node = findNode(arg);
+    if (node == kNoNode) return fail(QStringLiteral("no node ") + arg);
+    frame_.workspace().browser.tree.model.setChecked(node, true);
+  } else if (command == QStringLiteral("savedialog")) {
+    const QStringList parts = arg.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool scripts = !parts.isEmpty() && parts[0] == QStringLiteral("scripts");
+    if (parts.size() != (scripts ? 3 : 2)) return fail(QStringLiteral("savedialog needs its arguments"));
+    const QString folder = scripts ? QFileInfo(parts[1]).absoluteFilePath() : QString();
+    const QString shot = parts.last();
+    if (scripts) QDir().mkpath(folder);
+    bool pictured = true;
+    auto previous = frame_.runSaveDialog;
+    frame_.runSaveDialog = [this, scripts, folder, shot, &pictured](CKelvraToolsSaveDlg& dlg) {
+      QTimer::singleShot(0, &dlg, [&dlg, scripts, folder] {
+        if (scripts) {
+          dlg.scriptsChoice()->click();
+          dlg.scriptFolderEdit()->setText(QDir::toNativeSeparators(folder));
+        } else {
+          dlg.serverList()->setEditText(QStringLiteral("localhost"));
+          dlg.databaseEdit()->setText(QStringLiteral("RecoveredDemo"));
+        }
+      });
+      QTimer::singleShot(kSettleMs * 2, &dlg, [this, &dlg, scripts, shot, &pictured] {
+        pictured = picture(shot);
+        if (scripts)
+          dlg.okButton()->click();
+        else
+          dlg.cancelButton()->click();
+      });
+      return dlg.exec() == QDialog::Accepted;
+    };
+    frame_.runCommand(kCmdSave);
+    frame_.runSaveDialog = previous;
+    if (!pictured) return fail(QStringLiteral("cannot write ") + shot);
+  } else if (command == QStringLiteral("csv") || command == QStringLiteral("savesnapshot") ||
+             command == QStringLiteral("loadsnapshot")) {
+    const QString file = QFileInfo(arg).absoluteFilePath();
+    // The commands' own boxes are modal on this thread; they are closed
+    // after a moment so that the script goes on.
+    QTimer closer;
+    closer.setInterval(kSettleMs);
+    connect(&closer, &QTimer::timeout, this, &ShellScript::closeWorkerBoxes);
+    closer.start();
+    auto previous = frame_.chooseFile;
+    frame_.chooseFile = [file](const QString&, const QString&, bool, const QString&) { return file; };
+    frame_.runCommand(command == QStringLiteral("csv")            ? kCmdSaveCsv
+                      : command == QStringLiteral("savesnapshot") ? kCmdSaveSnapshot
+                                                                  : kCmdLoadSnapshot);
+    frame_.chooseFile = previous;
+    closeWorkerBoxes();
   } else if (command == QStringLiteral("wait")) {
     if (app.processRunning.load() != 0) {
       --at_;
@@ -124,12 +225,7 @@ void ShellScript::step() {
     frame_.showNormal();
     frame_.resize(arg.section(QLatin1Char(' '), 0, 0).toInt(), arg.section(QLatin1Char(' '), 1, 1).toInt());
   } else if (command == QStringLiteral("shot")) {
-    QDir().mkpath(QFileInfo(arg).absolutePath());
-    QPixmap picture;
-    if (QGuiApplication::platformName() == QStringLiteral("xcb") && QGuiApplication::primaryScreen())
-      picture = QGuiApplication::primaryScreen()->grabWindow(0);
-    if (picture.isNull()) picture = frame_.grab();
-    if (!picture.save(arg, "PNG")) return fail(QStringLiteral("cannot write ") + arg);
+    if (!picture(arg)) return fail(QStringLiteral("cannot write ") + arg);
   } else if (command == QStringLiteral("quit")) {
     QCoreApplication::exit(0);
     return;

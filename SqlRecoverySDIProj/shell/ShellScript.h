@@ -13,6 +13,16 @@
 //   about | closeabout the About box
 //   size W H           resizes the main window
 //   shot FILE          saves a picture of the screen (the window offscreen)
+//   opendialog FILE SHOT   the Open command through its settings dialog,
+//                      filled with FILE and the log folder, pictured
+//                      as SHOT before its confirm button is pressed
+//   check A/B/C        checks the node's box (with what hangs below it)
+//   savedialog scripts DIR SHOT | savedialog database SHOT
+//                      the Save command through its options dialog with
+//                      that choice, pictured as SHOT; the script choice
+//                      is confirmed with DIR, the database choice closed
+//   csv FILE | savesnapshot FILE | loadsnapshot FILE
+//                      those commands, their file chooser answering FILE
 //   quit               ends the program without the close question
 // Lines starting with # are comments. An unknown command or node ends the
 // program with status 2.
@@ -38,6 +48,7 @@ class ShellScript : public QObject {
   void fail(const QString& why);
   TreeNode findNode(const QString& path) const;
   void closeWorkerBoxes();
+  bool picture(const QString& path);
 
   CMainFrame& frame_;
   QStringList lines_;

@@ -104,7 +104,7 @@ int Workspace::runScan() {
   const std::u16string path = app_.snapshotMode == 1 ? app_.snapshotDataPath : workspaceFilePath;
   if (!path.empty()) line(u"Browse File Path:\t" + path + u"\r\n");
 
-  if (app_.recoveryMode == 2) {
+  if (app_.advancedRecovery()) {
     line(u"Advanced mode is selected for file recovery.");
     engineHolder.scanMode = 1;
     advancedMode = 1;

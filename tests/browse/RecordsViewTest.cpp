@@ -242,7 +242,8 @@ TEST(RecordsViewTest, DeletedRowsCarryTheirOriginIntoTheGrid) {
   ASSERT_EQ(v.rowOrigins.size(), 3u);
   for (std::size_t r = 0; r < v.rows.size(); ++r) {
     const bool deleted = v.rows[r][0] == u"2";
-    EXPECT_EQ(v.rowOrigins[r].origin, deleted ? RecordOrigin::Deleted : RecordOrigin::Live) << wide::toUtf8(v.rows[r][0]);
+    EXPECT_EQ(v.rowOrigins[r].origin, deleted ? RecordOrigin::Deleted : RecordOrigin::Live)
+        << wide::toUtf8(v.rows[r][0]);
     EXPECT_GT(v.rowOrigins[r].page.pageNumber, 0);
     EXPECT_EQ(b.browser.recordsModel.rowOriginText(r).empty(), !deleted);
   }

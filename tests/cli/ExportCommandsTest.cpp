@@ -71,7 +71,8 @@ std::size_t count(const std::u16string& text, const std::u16string& piece) {
 TEST(ExportCsvCommand, WritesEveryRowOfEveryTable) {
   const auto dir = testfiles::freshFolder(VANTREL_TEST_WORK_DIR, "cli-export-csv");
   const fs::path file = writeShop(dir);
-  const auto r = run({"export-csv", file.string(), (dir / "out").string()});
+  // The desktop program's format; the command line's default is UTF-8.
+  const auto r = run({"export-csv", file.string(), (dir / "out").string(), "--encoding", "utf16le", "--null", "NULL"});
   ASSERT_EQ(r.status, 0) << r.err;
   // All rows, not one page.
   std::u16string expectedBig = u"N\r\n";

@@ -176,7 +176,7 @@ TEST(ExportSqlite, RowsThatBreakAKeyAreKeptAndTheKeyBecomesAPlainIndex) {
   ASSERT_EQ(r.status, 0) << r.err;
   sqliteback::Reader db(out);
   using Rows = std::vector<std::vector<std::string>>;
-  EXPECT_EQ(db.query("SELECT id, code FROM Owners ORDER BY rowid"), (Rows{{"1", "old"}, {"1", "A"}, {"2", "B"}}));
+  EXPECT_EQ(db.query("SELECT id, code FROM Owners ORDER BY code"), (Rows{{"1", "A"}, {"2", "B"}, {"1", "old"}}));
   EXPECT_EQ(db.query("SELECT name, \"unique\" FROM pragma_index_list('Owners') ORDER BY name"),
             (Rows{{"Owners.PK_Owners", "0"}, {"Owners.UQ_Owners_code", "0"}}));
   const auto notes = db.query("SELECT notes FROM _vantrelsql_tables WHERE sqlite_name = 'Owners'");
@@ -223,8 +223,7 @@ TEST(ExportSqlite, AStoppedOrFailedExportLeavesNoFile) {
   EXPECT_FALSE(stopped.ok);
   EXPECT_TRUE(stopped.stopped);
   app.stopRequested = 0;
-  // A folder in the way of the final rename: the export fails at its end.
-  const fs::path blocked = dir / "blocked.sqlite";
+  // A target in a folder that does not exist: the export fails.
   const SqliteExportResult failed = exportSqlite(*session.file, *session.catalog, app, tables, dir / "missing" / "x.sqlite", {});
   EXPECT_FALSE(failed.ok);
   EXPECT_FALSE(fs::exists(target));

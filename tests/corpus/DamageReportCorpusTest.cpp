@@ -29,13 +29,13 @@ struct WalkedPageOf {
   std::int32_t page;
 };
 
-struct Run {
+struct Recovered {
   bool opened = false;
   DamageReport report;
   std::vector<WalkedPageOf> pages;  // the pages that gave rows, by table
 };
 
-void recover(std::vector<std::uint8_t> bytes, Run& run) {
+void recover(std::vector<std::uint8_t> bytes, Recovered& run) {
   CKelvraTarnwellProjApp app;
   RecordingUiPort ui;
   app.loadCollationMap();
@@ -67,7 +67,7 @@ TEST(DamageReportCorpus, UndamagedFilesShowNoMismatchAndOneDamagedPageIsNamed) {
   bool damagedOne = false;
   for (const auto& path : corpus::corpusFiles()) {
     const std::vector<std::uint8_t> bytes = testfiles::readAll(path);
-    Run clean;
+    Recovered clean;
     recover(bytes, clean);
     if (!clean.opened) continue;
     ++files;
@@ -85,7 +85,7 @@ TEST(DamageReportCorpus, UndamagedFilesShowNoMismatchAndOneDamagedPageIsNamed) {
       damagedOne = true;
       std::vector<std::uint8_t> flipped = bytes;
       flipped[static_cast<std::size_t>(p.page) * kPage + 200] ^= 0x01;
-      Run one;
+      Recovered one;
       recover(std::move(flipped), one);
       ASSERT_TRUE(one.opened);
       bool mismatch = false;
@@ -95,7 +95,7 @@ TEST(DamageReportCorpus, UndamagedFilesShowNoMismatchAndOneDamagedPageIsNamed) {
 
       std::vector<std::uint8_t> zeroed = bytes;
       std::fill_n(zeroed.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(p.page) * kPage), kPage, 0);
-      Run gone;
+      Recovered gone;
       recover(std::move(zeroed), gone);
       ASSERT_TRUE(gone.opened);
       bool named = false;

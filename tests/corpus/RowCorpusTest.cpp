@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 
 using corpus::kCorpus;
 using corpus::kUnpacked;
-const fs::path kDumps = fs::path(VANTREL_TEST_WORK_DIR) / "row-dumps";
+// Each test dumps into a folder of its own: tests run side by side.
+fs::path dumpsOf(const std::string& test) { return fs::path(VANTREL_TEST_WORK_DIR) / "row-dumps" / test; }
 const fs::path kKnownDifferences = fs::path(VANTREL_SOURCE_DIR) / "tests" / "corpus" / "data" / "rows-known-differences.tsv";
 
 using corpus::corpusReady;
@@ -150,9 +151,9 @@ struct Comparison {
   std::vector<std::string> rowCountDifferences;
 };
 
-void compareFile(const std::string& name, Comparison& out) {
+void compareFile(const std::string& name, const fs::path& dumps, Comparison& out) {
   const fs::path expected = kCorpus / "expected" / name;
-  const fs::path ours = kDumps / name;
+  const fs::path ours = dumps / name;
   std::map<std::string, std::vector<std::string>> dumped;  // object id -> tables.tsv line
   for (auto& line : readTsv(ours / "tables.tsv", true))
     if (!line.empty()) dumped[line[0]] = line;
@@ -214,9 +215,9 @@ TEST(RowCorpusTest, DumpsAgreeWithTheReferenceDumps) {
     Opened db(kUnpacked / name);
     ASSERT_TRUE(db.ok()) << name;
     std::ostringstream err;
-    fs::remove_all(kDumps / name);
-    ASSERT_TRUE(tabledump::dumpDatabase(*db.file, *db.catalog, db.app, kDumps / name, err)) << err.str();
-    compareFile(name, total);
+    fs::remove_all(dumpsOf("all") / name);
+    ASSERT_TRUE(tabledump::dumpDatabase(*db.file, *db.catalog, db.app, dumpsOf("all") / name, err)) << err.str();
+    compareFile(name, dumpsOf("all"), total);
     ++files;
   }
   EXPECT_GE(files, 100);
@@ -245,10 +246,11 @@ TEST(RowCorpusTest, SqlServer2000PubsAndNorthwindMatchTheInstallScripts) {
     Opened db(kUnpacked / name);
     ASSERT_TRUE(db.ok()) << name;
     std::ostringstream err;
-    fs::remove_all(kDumps / name);
-    ASSERT_TRUE(tabledump::dumpDatabase(*db.file, *db.catalog, db.app, kDumps / name, err)) << err.str();
-    compareFile(name, total);
-    for (const auto& t : readTsv(kDumps / name / "tables.tsv", true))
+    fs::remove_all(dumpsOf("install-scripts") / name);
+    ASSERT_TRUE(tabledump::dumpDatabase(*db.file, *db.catalog, db.app, dumpsOf("install-scripts") / name, err))
+        << err.str();
+    compareFile(name, dumpsOf("install-scripts"), total);
+    for (const auto& t : readTsv(dumpsOf("install-scripts") / name / "tables.tsv", true))
       if (t.size() > 3 && t[3] != "0") ++tables;
   }
   // The scripts fill 22 tables; two Northwind tables are empty.

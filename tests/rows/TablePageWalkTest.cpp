@@ -163,8 +163,10 @@ TEST(TablePageWalkTest, EveryRowCarriesItsOrigin) {
   };
   using O = RecordOrigin;
   const std::vector<Case> cases = {
-      {"live, ghost and deep-scan", true, {1}, {}, true, {{u"1", O::Live, 0}, {u"2", O::Deleted, 1}, {u"3", O::DeepScan, 2}}},
-      {"a ghost the slot array lost", true, {2}, {}, true, {{u"1", O::Live, 0}, {u"2", O::Live, 1}, {u"3", O::DeepScan, 2}}},
+      {"live, ghost and deep-scan", true, {1}, {}, true,
+       {{u"1", O::Live, 0}, {u"2", O::Deleted, 1}, {u"3", O::DeepScan, 2}}},
+      {"a ghost the slot array lost", true, {2}, {}, true,
+       {{u"1", O::Live, 0}, {u"2", O::Live, 1}, {u"3", O::DeepScan, 2}}},
       {"forwarded and deleted in a heap", false, {1}, {0}, false,
        {{u"1", O::Live, 0}, {u"2", O::Deleted, 1}, {u"3", O::Live, 2}}},
   };
@@ -185,7 +187,8 @@ TEST(TablePageWalkTest, EveryRowCarriesItsOrigin) {
     const auto rows = db.rowsOf(u"People");
     ASSERT_EQ(rows.size(), c.rows.size()) << c.what;
     for (const Expected& e : c.rows) {
-      auto it = std::find_if(rows.begin(), rows.end(), [&](const MaterializedRow& r) { return r.columns[0].valueText == e.id; });
+      auto it = std::find_if(rows.begin(), rows.end(),
+                             [&](const MaterializedRow& r) { return r.columns[0].valueText == e.id; });
       ASSERT_NE(it, rows.end()) << c.what << " Id " << wide::toUtf8(e.id);
       EXPECT_EQ(it->origin, e.origin) << c.what << " Id " << wide::toUtf8(e.id);
       EXPECT_EQ(it->slot, e.slot) << c.what << " Id " << wide::toUtf8(e.id);

@@ -2,6 +2,7 @@
 // allocation pages of real files rebuilt through the writer byte for byte
 // (raw page bytes at 8192-byte positions, torn bits undone by hand).
 
+#include "corpus/CorpusFiles.h"
 #include "testing/AllocationMapPageBuilder.h"
 #include "testing/PfsPageBuilder.h"
 #include "testing/FileHeaderPageBuilder.h"
@@ -63,11 +64,8 @@ struct RealPage {
 };
 
 std::optional<fs::path> corpusFolder() {
-  fs::path corpus = VANTREL_CORPUS_DIR;
-  if (!fs::exists(corpus / "unpack.sh")) return std::nullopt;
-  fs::path dest = fs::path(VANTREL_TEST_WORK_DIR) / "corpus";
-  if (!testfiles::unpackCorpus(corpus, dest)) return std::nullopt;
-  return dest;
+  if (!corpus::corpusReady()) return std::nullopt;
+  return corpus::kUnpacked;
 }
 
 std::vector<std::uint8_t> readPage(const fs::path& file, std::uint32_t n) {

@@ -5,6 +5,7 @@
 // just mirror the reader's assumptions. Each real row is then rebuilt with
 // SystemRowBuilder from its column values and must come out byte for byte.
 
+#include "corpus/CorpusFiles.h"
 #include "testing/SystemRowBuilder.h"
 #include "testing/TestFiles.h"
 
@@ -24,11 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<fs::path> corpusFolder() {
-  fs::path corpus = VANTREL_CORPUS_DIR;
-  if (!fs::exists(corpus / "unpack.sh")) return std::nullopt;
-  fs::path dest = fs::path(VANTREL_TEST_WORK_DIR) / "corpus";
-  if (!testfiles::unpackCorpus(corpus, dest)) return std::nullopt;
-  return dest;
+  if (!corpus::corpusReady()) return std::nullopt;
+  return corpus::kUnpacked;
 }
 
 std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t o) { return std::uint16_t(b[o] | (b[o + 1] << 8)); }

@@ -1,3 +1,4 @@
+#include "corpus/CorpusFiles.h"
 #include "workflow/Workspace.h"
 
 #include <gtest/gtest.h>
@@ -54,18 +55,12 @@ struct Fixture {
   }
 };
 
+// A corpus file unpacked by the shared, locked unpacking of the corpus tests;
+// empty when the corpus is absent.
 std::filesystem::path corpusFile(const std::string& name) {
-  std::filesystem::path unpacked = std::filesystem::path(VANTREL_TEST_WORK_DIR) / "corpus";
-  std::filesystem::path gz = std::filesystem::path(VANTREL_CORPUS_DIR) / "files" / (name + ".gz");
-  if (!std::filesystem::exists(gz)) return {};
-  std::filesystem::create_directories(unpacked);
-  std::filesystem::path out = unpacked / name;
-  if (!std::filesystem::exists(out)) {
-    std::string cmd = "gzip -dc '" + gz.string() + "' > '" + out.string() + ".tmp' && mv '" + out.string() +
-                      ".tmp' '" + out.string() + "'";
-    if (std::system(cmd.c_str()) != 0) return {};
-  }
-  return out;
+  if (!corpus::corpusReady()) return {};
+  const std::filesystem::path out = corpus::kUnpacked / name;
+  return std::filesystem::exists(out) ? out : std::filesystem::path();
 }
 
 TEST(WorkspaceTest, OpenWhileRunningAsksToWait) {

@@ -1,3 +1,4 @@
+#include "catalog/ObjectTypes.h"
 #include "export/database/DatabaseExport.h"
 
 #include <algorithm>
@@ -18,24 +19,24 @@ constexpr int kWindowsAuthentication = 1;
 constexpr int kSchemaOnly = 2;
 
 bool isModuleType(const std::u16string& code) {
-  for (const char16_t* accepted : {u"P ", u"FN", u"IF", u"TR", u"V ", u"D ", u"UQ", u"TT", u"TF"})
+  for (const std::u16string& accepted : {objtype::kProcedure, objtype::kScalarFunction, objtype::kInlineFunction, objtype::kTrigger, objtype::kView, objtype::kDefault, objtype::kUniqueConstraint, objtype::kTableType, objtype::kTableFunction})
     if (code == accepted) return true;
   return false;
 }
 
 // Modules that may fail only because they use one not created yet.
 bool isRetried(const std::u16string& code) {
-  for (const char16_t* retried : {u"P ", u"FN", u"IF", u"V ", u"TR", u"TF"})
+  for (const std::u16string& retried : {objtype::kProcedure, objtype::kScalarFunction, objtype::kInlineFunction, objtype::kView, objtype::kTrigger, objtype::kTableFunction})
     if (code == retried) return true;
   return false;
 }
 
 std::u16string kindOf(const std::u16string& code) {
-  if (code == u"V ") return u"VIEW";
-  if (code == u"FN" || code == u"IF" || code == u"TF") return u"FUNCTION";
-  if (code == u"P ") return u"STORED PROCEDURE";
-  if (code == u"TR") return u"TRIGGER";
-  if (code == u"D ") return u"DEFAULT";
+  if (code == objtype::kView) return u"VIEW";
+  if (code == objtype::kScalarFunction || code == objtype::kInlineFunction || code == objtype::kTableFunction) return u"FUNCTION";
+  if (code == objtype::kProcedure) return u"STORED PROCEDURE";
+  if (code == objtype::kTrigger) return u"TRIGGER";
+  if (code == objtype::kDefault) return u"DEFAULT";
   return {};
 }
 
@@ -84,6 +85,7 @@ void DatabaseExport::insertRows(const TableDefinition& table, const FieldList& f
   TablePageWalk walk(*job_.file, *job_.catalog, table, app);
   const WalkKind ran = walk.run(
       [&](const PageRef&, std::vector<MaterializedRow>& pageRows) {
+        putLiveRowsFirst(pageRows);
         for (const MaterializedRow& row : pageRows) {
           if (app.stopRequested.load() != 0) break;
           ++rowNumber;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::int32_t kComputedOrdinal = -99;
 // sql_variant values this long hold narrow text only (a variant stores at
 // most 8000 bytes).
 constexpr std::size_t kNarrowVariantLength = 8000;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::int32_t kComputedOrdinal = -99;
 
 bool dropsFromColumnName(char16_t c) { return c >= 1 && c <= 31; }
 

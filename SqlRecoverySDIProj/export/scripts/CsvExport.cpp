@@ -78,18 +78,27 @@ bool saveRecordsPageCsv(CKelvraTarnwellProjApp& app, UiPort& ui, const RecordsVi
   return true;
 }
 
+std::string csvBytes(const std::u16string& text, CsvFormat::Encoding encoding) {
+  if (encoding != CsvFormat::Encoding::Utf16le) return wide::toUtf8(text);
+  const std::vector<std::uint8_t> bytes = scriptfile::utf16leBytes(text);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
                                           const ObjectEntry& table, const std::u16string& path,
-                                          DamageSink* damage, bool withOrigin, std::int64_t* deletedRows) {
+                                          DamageSink* damage, bool withOrigin, std::int64_t* deletedRows,
+                                          const CsvFormat& format) {
   catalog.buildTableDefinition(table);
   const TableDefinition definition = catalog.current;
   if (definition.object.objectId == -1 || definition.columns.empty()) return std::nullopt;
   std::ofstream out(pathOf(path), std::ios::binary | std::ios::trunc);
   if (!out) return std::nullopt;
+  auto putText = [&](std::ofstream& to, const std::u16string& text) { to << csvBytes(text, format.encoding); };
+  if (format.encoding == CsvFormat::Encoding::Utf8Bom) out << "\xEF\xBB\xBF";
   std::vector<std::u16string> header;
   if (withOrigin) header = {u"_origin", u"_page", u"_slot"};
   for (const ColumnDefinition& c : definition.columns) header.push_back(c.name);
-  put(out, csvLine(header));
+  putText(out, csvLine(header));
   std::int64_t rows = 0;
   std::int64_t deleted = 0;
   TablePageWalk walk(file, catalog, definition, app, nullptr, RowPurpose::TableRows, damage);
@@ -99,8 +108,9 @@ std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, Catalog& cat
       if (withOrigin)
         fields = {wide::fromUtf8(recordOriginName(row.origin)), wide::fromUtf8(pageText(row.page)),
                   wide::number(row.slot)};
-      for (const MaterializedColumn& c : row.columns) fields.push_back(c.valueText);
-      put(out, csvLine(fields));
+      for (const MaterializedColumn& c : row.columns)
+        fields.push_back(c.isNull && format.nullText ? *format.nullText : c.valueText);
+      putText(out, csvLine(fields));
       ++rows;
       if (row.origin != RecordOrigin::Live) ++deleted;
     }

@@ -42,7 +42,19 @@ bool saveRecordsPageCsv(CKelvraTarnwellProjApp& app, UiPort& ui, const RecordsVi
 // lead every line. Returns the number of rows written, or nothing when the
 // table has no columns or the file cannot be created; deletedRows (when
 // given) gets how many of them are deleted or deep-scan rows.
+// The file format of writeTableCsv: the desktop program's UTF-16LE with
+// "NULL" by default; the command line asks for UTF-8 and its own null field.
+struct CsvFormat {
+  enum class Encoding { Utf16le, Utf8, Utf8Bom };
+  Encoding encoding = Encoding::Utf16le;
+  // The field written for a NULL; nothing: the value text ("NULL").
+  std::optional<std::u16string> nullText;
+};
+
+// A text in the format's encoding (no byte-order mark).
+std::string csvBytes(const std::u16string& text, CsvFormat::Encoding encoding);
+
 std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
                                           const ObjectEntry& table, const std::u16string& path,
                                           DamageSink* damage = nullptr, bool withOrigin = false,
-                                          std::int64_t* deletedRows = nullptr);
+                                          std::int64_t* deletedRows = nullptr, const CsvFormat& format = {});

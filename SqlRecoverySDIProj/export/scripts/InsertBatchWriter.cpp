@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::int32_t kComputedOrdinal = -99;
 
 std::u16string folderOf(const std::u16string& path) {
   const std::size_t cut = path.find_last_of(u"/\\");

@@ -1,3 +1,4 @@
+#include "catalog/ObjectTypes.h"
 #include "export/scripts/ObjectListSelection.h"
 
 #include <algorithm>
@@ -7,13 +8,13 @@ constexpr std::size_t kGroupCount = 7;
 }
 
 bool ObjectListSelection::groupOf(const std::u16string& typeCode, TreeGroup& group) {
-  if (typeCode == u"V ") group = TreeGroup::Views;
-  else if (typeCode == u"FN" || typeCode == u"IF" || typeCode == u"TF") group = TreeGroup::Function;
-  else if (typeCode == u"P ") group = TreeGroup::StoreProcedure;
-  else if (typeCode == u"TR") group = TreeGroup::Triggers;
-  else if (typeCode == u"D ") group = TreeGroup::Default;
-  else if (typeCode == u"U ") group = TreeGroup::UserTables;
-  else if (typeCode == u"S ") group = TreeGroup::SystemTables;
+  if (typeCode == objtype::kView) group = TreeGroup::Views;
+  else if (typeCode == objtype::kScalarFunction || typeCode == objtype::kInlineFunction || typeCode == objtype::kTableFunction) group = TreeGroup::Function;
+  else if (typeCode == objtype::kProcedure) group = TreeGroup::StoreProcedure;
+  else if (typeCode == objtype::kTrigger) group = TreeGroup::Triggers;
+  else if (typeCode == objtype::kDefault) group = TreeGroup::Default;
+  else if (typeCode == objtype::kUserTable) group = TreeGroup::UserTables;
+  else if (typeCode == objtype::kSystemTable) group = TreeGroup::SystemTables;
   else return false;
   return true;
 }

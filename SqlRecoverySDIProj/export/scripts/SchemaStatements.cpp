@@ -1,3 +1,4 @@
+#include "catalog/ObjectTypes.h"
 #include "export/scripts/SchemaStatements.h"
 
 #include <algorithm>
@@ -131,19 +132,19 @@ std::vector<std::u16string> tableConstraintStatements(const Catalog& catalog, st
   std::vector<std::u16string> constraintNames;
   for (const ObjectEntry& o : catalog.objects) {
     if (o.parentObjectId != tableObjectId || o.objectId == tableObjectId) continue;
-    if (o.typeCode != u"PK" && o.typeCode != u"UQ" && o.typeCode != u"C " && o.typeCode != u"D " &&
-        o.typeCode != u"F ")
+    if (o.typeCode != objtype::kPrimaryKey && o.typeCode != objtype::kUniqueConstraint && o.typeCode != objtype::kCheck && o.typeCode != objtype::kDefault &&
+        o.typeCode != objtype::kForeignKey)
       continue;
     constraintNames.push_back(o.name);
     if (stop.load() != 0) continue;
     const IndexInfo* index = indexNamed(catalog, tableObjectId, o.name);
-    if (o.typeCode == u"PK") {
+    if (o.typeCode == objtype::kPrimaryKey) {
       if (!index) continue;
       const std::vector<std::u16string> keys = keyColumnsOf(*index, names, false, false);
       if (keys.empty()) continue;
       statements.push_back(u"Alter Table " + T + u" add constraint " + bracketed(o.name) + u" Primary key" +
                            (index->isClustered ? u"" : u" nonclustered ") + u"(" + joinedTexts(keys) + u")");
-    } else if (o.typeCode == u"UQ") {
+    } else if (o.typeCode == objtype::kUniqueConstraint) {
       std::vector<std::u16string> keys;
       if (index) {
         keys = keyColumnsOf(*index, names, false, false);
@@ -153,7 +154,7 @@ std::vector<std::u16string> tableConstraintStatements(const Catalog& catalog, st
         for (std::size_t i = 0; i < columns.size(); ++i)
           if (columns[i].isUniqueConstraintKey) marked.push_back(i);
         std::stable_sort(marked.begin(), marked.end(), [&](std::size_t a, std::size_t b) {
-          return columns[a].uniqueKeyFlag < columns[b].uniqueKeyFlag;
+          return columns[a].isDescendingKey < columns[b].isDescendingKey;
         });
         for (std::size_t i : marked) keys.push_back(bracketed(nameOfColumn(names, columns[i].columnId, columns[i].name)));
       }
@@ -161,11 +162,11 @@ std::vector<std::u16string> tableConstraintStatements(const Catalog& catalog, st
       const bool clustered = index && index->isClustered;
       statements.push_back(u"Alter Table " + T + u" add constraint " + bracketed(o.name) +
                            (clustered ? u" unique clustered(" : u" unique(") + joinedTexts(keys) + u")");
-    } else if (o.typeCode == u"C " || o.typeCode == u"D ") {
+    } else if (o.typeCode == objtype::kCheck || o.typeCode == objtype::kDefault) {
       const std::u16string text = catalog.moduleTextOf(o.objectId);
       const bool named = (o.status & kConstraintUnnamed) == 0;
       std::u16string head = u"Alter Table " + T;
-      if (o.typeCode == u"D ") {
+      if (o.typeCode == objtype::kDefault) {
         std::u16string column;
         for (const ConstraintInfo& c : catalog.constraints)
           if (c.objectId == o.objectId && c.columnId != 0) column = bracketed(nameOfColumn(names, c.columnId, c.columnName));

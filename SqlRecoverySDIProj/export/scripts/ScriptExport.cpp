@@ -1,3 +1,4 @@
+#include "catalog/ObjectTypes.h"
 #include "export/scripts/ScriptExport.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ std::u16string lowerAscii(std::u16string text) {
 }
 
 bool isModuleType(const std::u16string& code) {
-  for (const char16_t* accepted : {u"P ", u"FN", u"IF", u"TR", u"V ", u"D ", u"UQ", u"TT", u"TF"})
+  for (const std::u16string& accepted : {objtype::kProcedure, objtype::kScalarFunction, objtype::kInlineFunction, objtype::kTrigger, objtype::kView, objtype::kDefault, objtype::kUniqueConstraint, objtype::kTableType, objtype::kTableFunction})
     if (code == accepted) return true;
   return false;
 }
@@ -222,19 +223,19 @@ void ScriptExport::WriteModuleFiles() {
     std::u16string folder;
     std::u16string file;
     const std::u16string number = wide::number(static_cast<std::int64_t>(i));
-    if (m.typeCode == u"P ") {
+    if (m.typeCode == objtype::kProcedure) {
       const std::u16string lower = lowerAscii(m.text);
       if (lower.find(u"create") != std::u16string::npos || lower.find(u"alter") != std::u16string::npos) {
         folder = u"Storeprocedure";
         file = u"Procedure" + number + u".sql";
       }
-    } else if (m.typeCode == u"TR") {
+    } else if (m.typeCode == objtype::kTrigger) {
       folder = u"Triggers";
       file = u"Trigger" + number + u".sql";
-    } else if (m.typeCode == u"FN" || m.typeCode == u"IF" || m.typeCode == u"TF") {
+    } else if (m.typeCode == objtype::kScalarFunction || m.typeCode == objtype::kInlineFunction || m.typeCode == objtype::kTableFunction) {
       folder = u"Functions";
       file = u"Function" + number + u".sql";
-    } else if (m.typeCode == u"V ") {
+    } else if (m.typeCode == objtype::kView) {
       folder = u"Views";
       file = u"View" + number + u".sql";
     }

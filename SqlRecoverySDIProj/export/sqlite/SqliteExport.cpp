@@ -1,3 +1,4 @@
+#include "catalog/ObjectTypes.h"
 #include "export/sqlite/SqliteExport.h"
 
 #include <sqlite3.h>
@@ -22,9 +23,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // The catalog marks a computed column that is not stored with this ordinal.
-constexpr std::int32_t kComputedOrdinal = -99;
+// With deleted rows shown, the last column of every table tells where each
+// row came from (live, deleted, deep-scan).
+constexpr char kOriginColumn[] = "_vantrelsql_origin";
 
 std::string u8(const std::u16string& text) { return wide::toUtf8(text); }
+
+std::string trimmed(const std::string& text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
 
 bool isComputed(const ColumnDefinition& c) { return c.physicalOrdinal == kComputedOrdinal || c.isComputed != 0; }
 
@@ -38,13 +46,13 @@ const char* actionText(std::uint8_t action) {
 }
 
 const char* moduleKindOf(const std::u16string& typeCode) {
-  if (typeCode == u"V ") return "view";
-  if (typeCode == u"P ") return "procedure";
-  if (typeCode == u"FN" || typeCode == u"IF" || typeCode == u"TF") return "function";
-  if (typeCode == u"TR") return "trigger";
-  if (typeCode == u"D ") return "default";
-  if (typeCode == u"C ") return "check";
-  if (typeCode == u"R ") return "rule";
+  if (typeCode == objtype::kView) return "view";
+  if (typeCode == objtype::kProcedure) return "procedure";
+  if (typeCode == objtype::kScalarFunction || typeCode == objtype::kInlineFunction || typeCode == objtype::kTableFunction) return "function";
+  if (typeCode == objtype::kTrigger) return "trigger";
+  if (typeCode == objtype::kDefault) return "default";
+  if (typeCode == objtype::kCheck) return "check";
+  if (typeCode == objtype::kRule) return "rule";
   return nullptr;
 }
 
@@ -62,6 +70,7 @@ struct TableShape {
   std::vector<std::string> columnNames;  // per column of the definition; empty for computed ones
   std::vector<SqliteStorage> storage;    // per column of the definition
   std::map<std::int32_t, std::string> byColumnId;
+  bool withOrigin = false;  // the origin column follows the stored ones
 };
 
 class SqliteWriter {
@@ -114,6 +123,8 @@ TableShape SqliteWriter::shapeOf(const TableDefinition& def, const std::u16strin
   TableShape shape;
   shape.name = u8(sqliteName);
   std::set<std::u16string> taken;
+  shape.withOrigin = app_.showDeletedRecords != 0;
+  if (shape.withOrigin) taken.insert(sqliteFoldedName(wide::fromUtf8(kOriginColumn)));
   for (std::size_t i = 0; i < def.columns.size(); ++i) {
     const ColumnDefinition& c = def.columns[i];
     shape.storage.push_back(sqliteStorageOf(c));
@@ -139,6 +150,7 @@ std::string SqliteWriter::columnsText(const TableDefinition& def, const TableSha
     if (!text.empty()) text += ", ";
     text += sqliteQuoted(shape.columnNames[i]) + " " + sqliteDeclaredType(def.columns[i]);
   }
+  if (shape.withOrigin) text += ", " + sqliteQuoted(kOriginColumn) + " TEXT";
   return text;
 }
 
@@ -198,7 +210,7 @@ bool SqliteWriter::relaxKeys(const TableDefinition& def, const TableShape& shape
   std::vector<std::string> notes;
   if (!exec("COMMIT") ||
       !exec("CREATE TABLE " + relaxed + " (" + columnsText(def, shape) + keyClauses(def, shape, false, notes) + ")") ||
-      !exec("INSERT INTO " + relaxed + " SELECT * FROM " + name) || !exec("DROP TABLE " + name) ||
+      !exec("INSERT INTO " + relaxed + " SELECT * FROM " + name + " ORDER BY rowid") || !exec("DROP TABLE " + name) ||
       !exec("ALTER TABLE " + relaxed + " RENAME TO " + name))
     return false;
   for (const IndexInfo& index : catalog_.keysAndIndexes) {
@@ -215,7 +227,8 @@ bool SqliteWriter::relaxKeys(const TableDefinition& def, const TableShape& shape
 
 bool SqliteWriter::writeRows(const TableDefinition& def, TableShape& shape, SqliteTableResult& table) {
   std::string marks;
-  for (std::size_t n = 0; n < shape.stored.size(); ++n) marks += n ? ",?" : "?";
+  const std::size_t params = shape.stored.size() + (shape.withOrigin ? 1 : 0);
+  for (std::size_t n = 0; n < params; ++n) marks += n ? ",?" : "?";
   const std::string insertText = "INSERT INTO " + sqliteQuoted(shape.name) + " VALUES (" + marks + ")";
   SqliteStatement insert = db_.prepare(insertText);
   if (!insert.valid()) return fail(db_.error());
@@ -224,6 +237,7 @@ bool SqliteWriter::writeRows(const TableDefinition& def, TableShape& shape, Sqli
   bool relaxed = false;
   TablePageWalk walk(file_, catalog_, def, app_, nullptr, RowPurpose::TableRows, damage_);
   walk.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
+    putLiveRowsFirst(rows);
     for (const MaterializedRow& row : rows) {
       if (!ok) return;
       auto bindRow = [&] {
@@ -243,6 +257,7 @@ bool SqliteWriter::writeRows(const TableDefinition& def, TableShape& shape, Sqli
           }
           ++param;
         }
+        if (shape.withOrigin) insert.bindText(param, recordOriginName(row.origin));
         return insert.execute();
       };
       int rc = bindRow();
@@ -345,9 +360,9 @@ bool SqliteWriter::writeMetadata(const std::vector<SqliteTableResult>& tables) {
       {"source_path", u8(path)},
       {"source_file", fs::path(u8(path)).filename().string()},
       {"database_name", u8(file_.databaseName)},
-      {"version", u8(app_.versionText)},
+      {"version", trimmed(u8(app_.versionText))},
       {"collation", app_.collationKnown ? u8(app_.collationName) : std::string()},
-      {"recovery_mode", app_.recoveryMode == 2 ? "advanced" : "standard"},
+      {"recovery_mode", app_.advancedRecovery() ? "advanced" : "standard"},
       {"show_deleted", app_.showDeletedRecords ? "1" : "0"},
       {"deep_scan", app_.deepScanDeletedRecords ? "1" : "0"},
       {"options", options_.optionsText},
@@ -410,9 +425,9 @@ bool SqliteWriter::writeMetadata(const std::vector<SqliteTableResult>& tables) {
 bool SqliteWriter::run(const std::vector<ObjectEntry>& tables, const fs::path& path, SqliteExportResult& result) {
   std::vector<ObjectEntry> userTables;
   for (const ObjectEntry& o : catalog_.objects)
-    if (o.typeCode == u"U ") userTables.push_back(o);
+    if (o.typeCode == objtype::kUserTable) userTables.push_back(o);
   for (const ObjectEntry& o : tables)
-    if (o.typeCode != u"U ") userTables.push_back(o);
+    if (o.typeCode != objtype::kUserTable) userTables.push_back(o);
   names_ = sqliteTableNames(userTables);
   if (!db_.open(path)) return fail(db_.error());
   // A new file no one reads while it is written: no journal, no syncs.

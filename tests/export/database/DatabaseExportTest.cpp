@@ -422,6 +422,37 @@ TEST(DatabaseExport, IntegrityViolationCancelsThatRowOnly) {
   EXPECT_TRUE(e.hasRow(u"Total Number of record inserted =  2 ."));
 }
 
+// A customer deleted and inserted again: its ghost holds the live row's key
+// and stands before it on the page. Inserted first, it would take the key
+// and the live row would be refused.
+TEST(DatabaseExport, DeletedRowsComeAfterTheLiveRowsOfTheirPage) {
+  TableDescription t;
+  t.name = u"Customers";
+  t.columns = {col(u"Id", xtype::kInt, 0, false), col(u"Name", xtype::kNVarChar, 20)};
+  t.indexes = {{u"PK_Customers", {u"Id"}, true, true, true, false}};
+  t.rows = {{v(u"1"), v(u"Anna")}, {v(u"2"), v(u"old Bo")}, {v(u"2"), v(u"Bo")}, {v(u"3"), v(u"Cleo")}};
+  t.ghostRows = {1};
+  DatabaseDescription d;
+  d.tables = {t};
+  Exported e;
+  // The server refuses a key it holds already.
+  std::vector<DbValue> keys;
+  std::vector<DbValue> accepted;
+  e.access.answer = [&](const Call& c) {
+    if (c.what != "rs.addNew" || c.values.size() < 2) return DbError::ok();
+    if (std::find(keys.begin(), keys.end(), c.values[0]) != keys.end())
+      return DbError::of(DbErrorCode::IntegrityViolation, u"Violation of PRIMARY KEY constraint", u"23000");
+    keys.push_back(c.values[0]);
+    accepted.push_back(c.values[1]);
+    return DbError::ok();
+  };
+  e.run(d, "db-export-deleted-last", {}, [](CKelvraTarnwellProjApp& app) { app.showDeletedRecords = 1; });
+  EXPECT_EQ(e.access.callsOf("rs.addNew").size(), 4u);
+  EXPECT_EQ(accepted,
+            (std::vector<DbValue>{DbValue::ofText(u"Anna"), DbValue::ofText(u"Bo"), DbValue::ofText(u"Cleo")}));
+  EXPECT_TRUE(e.hasRow(u"Total Number of record inserted =  3 ."));
+}
+
 TEST(DatabaseExport, StopDuringRowsLeavesKeysAndModulesUncreated) {
   Exported e;
   e.ui.armed = true;

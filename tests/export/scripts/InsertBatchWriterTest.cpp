@@ -133,7 +133,7 @@ std::vector<std::u16string> replayKeys(const std::u16string& text) {
     bool conflict = false;
     for (std::size_t k = 0; k < keys.size(); ++k) {
       conflict = conflict || std::find(table.begin(), table.end(), keys[k]) != table.end() ||
-                 std::find(keys.begin(), keys.begin() + std::ptrdiff_t(k), keys[k]) != keys.begin() + std::ptrdiff_t(k);
+                 std::count(keys.begin(), keys.begin() + std::ptrdiff_t(k), keys[k]) != 0;
     }
     if (!conflict) table.insert(table.end(), keys.begin(), keys.end());
   }
@@ -153,9 +153,9 @@ MaterializedRow originRow(int key, RecordOrigin origin, int slot) {
 TEST_F(WriterFixture, DeletedRowsEachInTheirOwnStatementAfterTheLiveRows) {
   // Key 2 was deleted and inserted again: its ghost stands between live rows
   // in slot order. A deep-scan row with a fresh key follows.
-  const std::vector<MaterializedRow> page = {originRow(1, RecordOrigin::Live, 0), originRow(2, RecordOrigin::Deleted, 1),
-                                             originRow(2, RecordOrigin::Live, 2), originRow(3, RecordOrigin::Live, 3),
-                                             originRow(4, RecordOrigin::DeepScan, 4)};
+  const std::vector<MaterializedRow> page = {
+      originRow(1, RecordOrigin::Live, 0), originRow(2, RecordOrigin::Deleted, 1), originRow(2, RecordOrigin::Live, 2),
+      originRow(3, RecordOrigin::Live, 3), originRow(4, RecordOrigin::DeepScan, 4)};
   for (bool perRow : {false, true}) {
     InsertBatchWriter writer(table(false, perRow), u"", u"", counter, {}, stop);
     std::size_t written = 0;

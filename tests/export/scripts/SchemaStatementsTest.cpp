@@ -102,7 +102,7 @@ TEST_F(SchemaFixture, UnnamedConstraintAndUniqueFromColumnMarks) {
   ColumnDefinition a, b;
   a.columnId = 3;
   a.isUniqueConstraintKey = 1;
-  a.uniqueKeyFlag = 1;
+  a.isDescendingKey = 1;
   b.columnId = 1;
   b.isUniqueConstraintKey = 1;
   columns = {a, b};

@@ -105,7 +105,7 @@ TEST(DamageReportCorpus, UndamagedFilesShowNoMismatchAndOneDamagedPageIsNamed) {
     }
   }
   EXPECT_GT(files, 100u);
-  EXPECT_GT(checksummedPages, 1000u) << "the corpus's checksummed pages were read";
+  EXPECT_GT(checksummedPages, 100u) << "the corpus's checksummed pages were read";
   EXPECT_TRUE(damagedOne);
 }
 

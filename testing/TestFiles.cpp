@@ -1,5 +1,7 @@
 #include "testing/TestFiles.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -9,7 +11,9 @@
 namespace testfiles {
 
 std::filesystem::path freshFolder(const std::filesystem::path& base, const std::string& tag) {
-  std::filesystem::path p = base / tag;
+  // ctest runs each test as its own process, side by side, and tests of
+  // one fixture share a tag: the process id keeps their folders apart.
+  std::filesystem::path p = base / (tag + "." + std::to_string(::getpid()));
   std::error_code ec;
   std::filesystem::remove_all(p, ec);
   std::filesystem::create_directories(p);

@@ -10,7 +10,8 @@
 
 namespace testfiles {
 
-// A new empty folder under base (created), named after tag.
+// A new empty folder under base (created), named after tag and the
+// process, so tests running side by side never share one.
 std::filesystem::path freshFolder(const std::filesystem::path& base, const std::string& tag);
 std::vector<std::uint8_t> readAll(const std::filesystem::path& file);
 void writeAll(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);

@@ -53,6 +53,9 @@ class ByteView {
     if (!contains(offset, length)) return std::nullopt;
     return ByteView(data_ + offset, length);
   }
+  // The first n bytes (all of them when the view is shorter): a record
+  // limited to the room its slot leaves it.
+  ByteView prefix(std::size_t n) const { return ByteView(data_, n < size_ ? n : size_); }
   // The bytes from offset to the end (empty when offset is past the end).
   ByteView tail(std::size_t offset) const {
     if (offset >= size_) return ByteView();

@@ -1,6 +1,8 @@
 #pragma once
 // A row of a heap or clustered-index leaf, or the anchor record of a
-// page-compressed page, in either row format.
+// page-compressed page, in either row format. The formats are parsed by
+// FixedVarRecordParser and CdRecordParser; forwarding stubs are followed by
+// ForwardingStubReader. This class decides which applies.
 
 #include <cstddef>
 #include <memory>
@@ -8,6 +10,7 @@
 #include "common/ByteView.h"
 #include "engine/CPage_Header.h"
 #include "engine/CRecord.h"
+#include "engine/RecordParseContext.h"
 #include "engine/RecordReadOptions.h"
 
 class CPrimaryRecord : public CRecord {
@@ -22,6 +25,10 @@ class CPrimaryRecord : public CRecord {
                                                const CPage_Header& header, const RecordReadOptions& options,
                                                const RecordPage* owner);
 
+  // The record at the start of rec, in whichever format its first byte
+  // names, in at most room bytes.
+  static std::unique_ptr<CPrimaryRecord> parseRecord(ByteView rec, int room, const RecordParseContext& ctx);
+
   // The deleted-record search's parse at offset (room 8060): the record's
   // length, or -1 for a CD record, a forwarding stub, a type that is not
   // accepted, a page that fails the checks, or a column count out of range.
@@ -32,14 +39,4 @@ class CPrimaryRecord : public CRecord {
   // The anchor record of a page's compression information: always parsed
   // as a CD record, whatever its header says.
   static std::unique_ptr<CPrimaryRecord> parseAnchor(ByteView bytes, int roomLength, const RecordPage* owner);
-
- private:
-  struct Env;
-  void parseRecord(ByteView rec, int room, const Env& env);
-  void parseFixedVar(ByteView rec, int room, std::uint8_t status, const Env& env);
-  // hasCountField: the record has fixed data or a null bitmap, so the
-  // variable-column count is stored; otherwise it is the column count.
-  void parseVarColumns(ByteView rec, int room, int& pos, bool hasCountField, const Env& env);
-  void parseCd(ByteView rec, int room);
-  void followStub(ByteView rec, const Env& env);
 };

@@ -57,6 +57,10 @@ class CRecord {
   bool isGhostForwarded = false;
   std::uint16_t roomLength = 0;
   bool isBad = false;
+  // Why the record was given up, and at which byte of it (set with isBad
+  // by the parsers; the damage report carries it).
+  const char* badReason = nullptr;
+  int badOffset = -1;
   // Set with isBad for a record of a type the run does not take as a row
   // (index records; deleted records unless they are shown): not damage.
   bool typeNotTaken = false;
@@ -107,6 +111,14 @@ class CRecord {
   RecordOrigin origin() const {
     if (foundByDeepScan) return RecordOrigin::DeepScan;
     return isGhostLike ? RecordOrigin::Deleted : RecordOrigin::Live;
+  }
+
+  void markBad(const char* why, int offset = -1) {
+    isBad = true;
+    if (badReason == nullptr) {
+      badReason = why;
+      badOffset = offset;
+    }
   }
 
   bool isNull(std::size_t cdSlot) const { return cdSlot < cdNullFlags.size() && cdNullFlags[cdSlot] != 0; }

@@ -10,7 +10,7 @@ namespace {
 
 // Slot offsets outside this range cannot hold a record.
 constexpr int kLowestOffset = 96;
-constexpr int kHighestOffset = 8192;
+constexpr int kHighestOffset = static_cast<int>(page::kSize);
 // A stub's target slot must leave room for a record after the header.
 constexpr int kHighestTargetOffset = 8096;
 
@@ -30,7 +30,7 @@ std::unique_ptr<CRecord> PrimaryRecordPage::buildRecord(std::uint16_t offset, co
 }
 
 void PrimaryRecordPage::report(const RecordReadOptions& options, DamageKind kind, int slot, int offset,
-                               const char* detail) const {
+                               const std::string& detail) const {
   if (options.damage == nullptr) return;
   DamageEntry e;
   e.kind = kind;
@@ -85,7 +85,11 @@ void PrimaryRecordPage::load(const RecordReadOptions& options) {
                (record->isBad || (!record->isCdFormat && record->recordLength == 0))) {
       // A record whose counts do not fit its bytes parses to nothing (or,
       // with a variable-column count above its column count, to no length).
-      report(options, DamageKind::RecordMalformed, slot, offset, "record too short or with counts that do not fit");
+      // The parser names the field it could not read where it gave up.
+      const std::string detail = record->badReason != nullptr
+                                     ? std::string("record unreadable at its ") + record->badReason
+                                     : std::string("record too short or with counts that do not fit");
+      report(options, DamageKind::RecordMalformed, slot, offset, detail);
     }
     if (record && std::size_t(slot) >= listedSlots) record->foundByDeepScan = true;
     records.push_back(std::move(record));

@@ -33,5 +33,5 @@ class PrimaryRecordPage : public RecordPage {
 
  private:
   std::unique_ptr<CRecord> buildRecord(std::uint16_t offset, const RecordReadOptions& options) const;
-  void report(const RecordReadOptions& options, DamageKind kind, int slot, int offset, const char* detail) const;
+  void report(const RecordReadOptions& options, DamageKind kind, int slot, int offset, const std::string& detail) const;
 };

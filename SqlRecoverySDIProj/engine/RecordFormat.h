@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/PageGeometry.h"
+
 // Record type of a record, in the classic (FixedVar) numbering. CD records
 // carry their own numbering (see cdrecord below) and are mapped onto these.
 enum class RecordType : std::uint8_t {
@@ -73,7 +75,7 @@ constexpr int shortBytes(std::uint8_t code) {
 
 // Limits of the record parser.
 namespace recordlimits {
-inline constexpr int kPageSize = 8192;
+inline constexpr int kPageSize = static_cast<int>(page::kSize);
 inline constexpr int kMaxRowSize = 8060;
 inline constexpr int kFirstRecordOffset = 96;
 inline constexpr int kMaxFixedVarColumns = 1024;  // exclusive

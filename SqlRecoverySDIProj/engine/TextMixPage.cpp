@@ -3,7 +3,7 @@
 #include "engine/PageGeometry.h"
 
 namespace {
-constexpr int kPageSize = 8192;
+constexpr int kPageSize = static_cast<int>(page::kSize);
 }
 
 TextMixPage::TextMixPage(std::vector<std::uint8_t> bytes) : RecordPage(std::move(bytes)) {

@@ -15,13 +15,18 @@ struct CliContext {
   CliOptions& options;
   std::ostream& out;
   std::ostream& err;
+  // Long commands draw a progress bar on err (it reaches a terminal).
+  bool progress = false;
 };
 
 // The one line an export prints at its end when damage made it skip
 // anything; the run's log file gets it too.
 void reportDamage(CliContext& ctx, UiPort& ui, const DamageReport& damage);
 
+// Progress bars are drawn when err is the process's standard error and that
+// is a terminal; the second form says whether to draw them.
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool progress);
 
 // One function per command, each in its own source file, listed in the
 // command table of CliMain.cpp.

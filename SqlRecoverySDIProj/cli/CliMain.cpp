@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/CliCommands.h"
+#include "cli/CliUiPort.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
 #include "snapshot/SnapshotFile.h"
@@ -12,6 +13,10 @@ const char* kVersion = "vantrelsql-cli 10.3.0";
 }
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  return runCli(argc, argv, out, err, CliUiPort::drawsOnTerminal(err));
+}
+
+int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool progress) {
   CKelvraTarnwellProjApp app;
   app.loadCollationMap();
   CliOptions options = parseCliOptions(argc, argv, app);
@@ -65,6 +70,6 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       options.args.insert(options.args.begin(), wide::toUtf8(saved.dataPath));
     }
   }
-  CliContext ctx{app, options, out, err};
+  CliContext ctx{app, options, out, err, progress};
   return it->second(ctx);
 }

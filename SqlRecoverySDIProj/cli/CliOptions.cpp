@@ -94,18 +94,31 @@ Commands:
                             object tree instead, as the desktop program shows
                             it: groups and objects in display order, two
                             spaces per level, " *" after a table holding rows
-  schema FILE TABLE         a table's columns (type, nullability, identity, key
-                            marks, foreign-key references), keys, indexes,
-                            foreign keys and constraints
+  schema FILE TABLE         a table's columns (type as T-SQL writes it, such as
+                            nvarchar(max), numeric(9,2), datetimeoffset(7);
+                            nullability, identity, key marks, foreign-key
+                            references), keys, indexes, foreign keys and
+                            constraints (--json for one JSON object: per column
+                            name, type, maxLength in bytes (-1: max),
+                            precision, scale, nullable, identity, computed,
+                            primaryKey, unique, uniqueIndex, rowGuid, sparse,
+                            references)
   module FILE NAME          the stored text of a view, procedure, function,
                             trigger, default or check constraint
-  rows FILE TABLE [--limit N] [--display] [--format tsv|csv|json]
+  rows FILE TABLE [--limit N] [--display] [--format tsv|csv|json|jsonl]
                             the rows of a user or system table, found by the
                             recovery mode's page walk: a header line of column
                             names, then one line per row (tsv: \N for NULL and
-                            \\ \t \r \n escaped; csv: NULL as an empty field;
-                            json: null). --display shows off-row values as the
-                            records view does (<BINARY DATA>, <BIG BINARY DATA>)
+                            \\ \t \r \n escaped; csv: NULL as an empty field).
+                            json: one array of objects; jsonl: one object per
+                            line, no header. In both, tinyint, smallint, int,
+                            float and real are numbers, bit true/false, NULL
+                            null; bigint, decimal, numeric, money and date/time
+                            values are strings with every digit (a JSON reader
+                            holds numbers as doubles: a bigint beyond 2^53
+                            would lose digits), other values strings as shown.
+                            --display shows off-row values as the records view
+                            does (<BINARY DATA>, <BIG BINARY DATA>)
       --with-origin         three leading fields: _origin (live, deleted,
                             deep-scan), _page (file:page) and _slot
   dump FILE OUTDIR [--with-origin]
@@ -117,6 +130,8 @@ Commands:
                             --show-deleted deleted), and
                             damage.tsv: what the recovery had to skip (kind,
                             file, page, slot, object, index, offset, detail)
+                            (dump and the exports show a progress bar on
+                            standard error when it is a terminal)
   report FILE [--json]      recover every user table and module text and tell
                             what damage cost: pages read, pages with each kind
                             of damage, records skipped, values incomplete, per
@@ -129,9 +144,13 @@ Commands:
   export-scripts FILE DIR   T-SQL scripts that rebuild the database: DIR/<name>/
                             with the CREATE DATABASE script, one folder per
                             table (CREATE TABLE, keys, indexes, INSERTs), foreign
-                            keys, modules and mainsqlscript.bat, which replays
-                            them with sqlcmd (SERVER DATABASE, or USER PASSWORD
-                            SERVER DATABASE). Without --tables and
+                            keys, modules and two replay scripts for sqlcmd:
+                            mainsqlscript.bat for Windows (SERVER DATABASE, or
+                            USER PASSWORD SERVER DATABASE) and mainsqlscript.sh
+                            for Linux and macOS (SERVER DATABASE, or USER
+                            SERVER DATABASE with the password in the
+                            environment variable SQLCMDPASSWORD; it stops at
+                            the first failing batch). Without --tables and
                             --system-tables: every user table, view,
                             procedure, function, trigger and default; with
                             either, only the tables listed (no modules)
@@ -199,7 +218,10 @@ Global options:
   --help                    show this text
   --version                 show the version
 
-Exit status: 0 on success, 1 when the file cannot be opened or is no database,
-2 on a malformed command line.
+Errors go to standard error as "vantrelsql-cli: PATH: reason" (a missing
+file, a folder, an unreadable, empty or too short file, a file that is no
+database).
+Exit status: 0 on success, 1 when the file cannot be opened or is no database
+or an export fails, 2 on a malformed command line.
 )";
 }

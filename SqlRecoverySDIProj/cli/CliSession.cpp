@@ -1,17 +1,29 @@
 #include "cli/CliSession.h"
 
+#include "cli/CliOpenError.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
 #include "snapshot/SnapshotFile.h"
 #include "workflow/Workspace.h"
 
 CliSession::CliSession(CKelvraTarnwellProjApp& app, std::ostream& out, std::ostream& err)
-    : app_(app), err_(err), ui_(out, err, CliUiPort::stderrIsTerminal()) {
+    : CliSession(app, out, err, CliUiPort::drawsOnTerminal(err)) {}
+
+CliSession::CliSession(CKelvraTarnwellProjApp& app, std::ostream& out, std::ostream& err, bool progress)
+    : app_(app), err_(err), ui_(out, err, progress) {
   ui_.quietLines = true;  // the run's lines go to the log file only
   ui_.app = &app_;
 }
 
 bool CliSession::open(const std::u16string& path, const std::string& snapshot, DamageSink* damage) {
+  // What the engine would only call "cannot be opened" or "no database" is
+  // told here first, with the system's reason.
+  if (!path.empty()) {
+    if (auto problem = dataFileProblem(wide::toUtf8(path))) {
+      printPathError(err_, wide::toUtf8(path), *problem);
+      return false;
+    }
+  }
   Workspace workspace(app_, ui_);
   workspace.clearViews = {};
   workspace.damage = damage;
@@ -34,7 +46,8 @@ bool CliSession::open(const std::u16string& path, const std::string& snapshot, D
   file = std::move(workspace.engineHolder.databaseFile);
   catalog = std::move(workspace.engineHolder.catalog);
   if (!file || !file->opened || !catalog) {
-    if (ui_.lastError.empty()) err_ << "vantrelsql-cli: no database objects could be read\n";
+    const std::string opened = wide::toUtf8(app_.snapshotMode == 1 ? app_.snapshotDataPath : path);
+    printPathError(err_, opened, openFailureReason(ui_.lastError, opened));
     return false;
   }
   return true;

@@ -1,11 +1,13 @@
 // vantrelsql-cli dump FILE OUTDIR [--with-origin]: every user table's schema and rows as
 // tab-separated files, the list of tables and what damage cost.
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/CatalogCliSession.h"
 #include "cli/CliCommands.h"
+#include "cli/CliProgressBar.h"
 #include "cli/TableDump.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "engine/DamageReport.h"
@@ -24,6 +26,13 @@ int runDumpCommand(CliContext& ctx) {
   DamageReport damage;
   CatalogCliSession session;
   if (!session.open(words[0], ctx.app, ctx.err, {}, &damage)) return 1;
-  return tabledump::dumpDatabase(*session.file, *session.catalog, ctx.app, words[1], ctx.err, &damage, withOrigin) ? 0
-                                                                                                                   : 1;
+  CliProgressBar bar(ctx.err, ctx.progress);
+  // Held back until the bar is gone from the line.
+  std::ostringstream problems;
+  const bool written = tabledump::dumpDatabase(
+      *session.file, *session.catalog, ctx.app, words[1], problems, &damage, withOrigin,
+      [&bar](int done, int total, std::int64_t rows) { bar.update(done, total, rows); });
+  bar.clear();
+  ctx.err << problems.str();
+  return written ? 0 : 1;
 }

@@ -2,10 +2,12 @@
 // chosen user table, all of its rows, as DIR/<table>.csv.
 
 #include <algorithm>
-#include <sstream>
+#include <optional>
 
 #include "cli/CliCommands.h"
+#include "cli/CliProgressBar.h"
 #include "cli/CliSession.h"
+#include "cli/CliTableSelection.h"
 #include "cli/TableDump.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/PathText.h"
@@ -18,8 +20,7 @@
 
 int runExportCsvCommand(CliContext& ctx) {
   std::vector<std::string> positional;
-  std::string tables;
-  bool tablesGiven = false;
+  std::optional<std::string> tables;
   bool withOrigin = false;
   // Files for today's tools: UTF-8 without a byte-order mark, NULL as an
   // empty field.
@@ -30,7 +31,6 @@ int runExportCsvCommand(CliContext& ctx) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--tables" && i + 1 < args.size()) {
       tables = args[++i];
-      tablesGiven = true;
     } else if (args[i] == "--with-origin") {
       withOrigin = true;
     } else if (args[i] == "--encoding" && i + 1 < args.size()) {
@@ -58,28 +58,24 @@ int runExportCsvCommand(CliContext& ctx) {
   const std::u16string path = wide::fromUtf8(positional[0]);
   const std::u16string folder = wide::fromUtf8(positional[1]);
   DamageReport damage;
-  CliSession session(ctx.app, ctx.out, ctx.err);
+  CliSession session(ctx.app, ctx.out, ctx.err, ctx.progress);
   if (!session.open(path, ctx.options.snapshot, &damage)) return 1;
 
   ObjectListSelection selection(*session.catalog);
-  if (!tablesGiven) {
-    selection.checkGroup(TreeGroup::UserTables);
-  } else {
-    std::vector<std::u16string> names;
-    std::stringstream ss(tables);
-    for (std::string n; std::getline(ss, n, ',');)
-      if (!n.empty()) names.push_back(wide::fromUtf8(n));
-    const auto unknown = selection.checkNames(TreeGroup::UserTables, names);
-    for (const auto& n : unknown) ctx.err << "vantrelsql-cli: no table named " << wide::toUtf8(n) << "\n";
-    if (!unknown.empty()) return 1;
-  }
+  if (!selectUserTables(selection, tables, ctx.err)) return 1;
   if (!scriptfile::ensureFolder(folder)) {
     ctx.err << "vantrelsql-cli: cannot create " << positional[1] << "\n";
     return 1;
   }
   int status = 0;
   std::vector<std::u16string> used;
-  for (const ObjectEntry& table : selection.checkedObjects(TreeGroup::UserTables)) {
+  const std::vector<ObjectEntry> chosen = selection.checkedObjects(TreeGroup::UserTables);
+  const int total = static_cast<int>(chosen.size());
+  int done = 0;
+  std::int64_t rowsWritten = 0;
+  CliProgressBar bar(ctx.err, ctx.progress);
+  bar.update(0, total, 0);
+  for (const ObjectEntry& table : chosen) {
     // Table names are data: they become safe, distinct file names.
     std::u16string name = safeFileName(table.name);
     for (int n = 2; std::find(used.begin(), used.end(), name) != used.end(); ++n)
@@ -89,6 +85,10 @@ int runExportCsvCommand(CliContext& ctx) {
     std::int64_t deleted = 0;
     const auto rows = writeTableCsv(*session.file, *session.catalog, ctx.app, table, file, &damage, withOrigin, &deleted,
                                     format);
+    ++done;
+    rowsWritten += rows.value_or(0);
+    // The bar stands on its own line; output goes where it stood.
+    bar.clear();
     if (!rows) {
       ctx.err << "vantrelsql-cli: " << wide::toUtf8(table.name) << ": no columns or the file cannot be written\n";
       status = 1;
@@ -98,7 +98,9 @@ int runExportCsvCommand(CliContext& ctx) {
     totals.rows = *rows;
     totals.deleted = deleted;
     ctx.out << wide::toUtf8(file) << "\t" << tabledump::rowCountText(totals, ctx.app.showDeletedRecords != 0) << "\n";
+    bar.update(done, total, rowsWritten);
   }
+  bar.clear();
   reportDamage(ctx, session.ui(), damage);
   return status;
 }

@@ -12,11 +12,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <sstream>
 
 #include "cli/CliCommands.h"
+#include "cli/CliOpenError.h"
+#include "cli/CliProgressBar.h"
 #include "cli/CliSession.h"
+#include "cli/CliTableSelection.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
 #include "export/database/DatabaseExport.h"
@@ -31,14 +32,6 @@ const char* kUsage =
     "vantrelsql-cli: usage: export-db FILE --server S --database D [--user U] [--password-env VAR]\n"
     "                [--provider NAME] [--driver ODBCNAME] [--login-timeout SECONDS] [--use-existing]\n"
     "                [--schema-only] [--skip-keys] [--all-max] [--collate] [--tables a,b]\n";
-
-std::vector<std::u16string> nameList(const std::string& text) {
-  std::vector<std::u16string> names;
-  std::stringstream ss(text);
-  for (std::string name; std::getline(ss, name, ',');)
-    if (!name.empty()) names.push_back(wide::fromUtf8(name));
-  return names;
-}
 
 // Reads one line from the terminal with echo off. False when there is no
 // terminal to ask.
@@ -137,10 +130,12 @@ int runExportDbCommand(CliContext& ctx) {
     return 2;
   }
   const std::u16string path = wide::fromUtf8(positional[0]);
-  std::error_code ec;
-  if (ctx.options.snapshot.empty() && !std::filesystem::is_regular_file(positional[0], ec)) {
-    ctx.err << "vantrelsql-cli: " << positional[0] << ": no such file\n";
-    return 1;
+  // Told before the password is asked for and the server is tried.
+  if (ctx.options.snapshot.empty()) {
+    if (auto problem = dataFileProblem(positional[0])) {
+      printPathError(ctx.err, positional[0], *problem);
+      return 1;
+    }
   }
 
   std::string password;
@@ -181,7 +176,7 @@ int runExportDbCommand(CliContext& ctx) {
     return 1;
   }
 
-  CliSession session(ctx.app, ctx.out, ctx.err);
+  CliSession session(ctx.app, ctx.out, ctx.err, ctx.progress);
   if (!session.open(path, ctx.options.snapshot)) {
     wipeSecret(o.password);
     return 1;
@@ -189,9 +184,7 @@ int runExportDbCommand(CliContext& ctx) {
   session.ui().quietLines = false;
   ObjectListSelection selection(*session.catalog);
   if (tablesGiven) {
-    const auto unknown = selection.checkNames(TreeGroup::UserTables, nameList(tables));
-    for (const auto& n : unknown) ctx.err << "vantrelsql-cli: no table named " << wide::toUtf8(n) << "\n";
-    if (!unknown.empty()) {
+    if (!selectNamedTables(selection, TreeGroup::UserTables, tables, ctx.err)) {
       wipeSecret(o.password);
       return 1;
     }
@@ -201,7 +194,10 @@ int runExportDbCommand(CliContext& ctx) {
   }
   DatabaseExportJob job{ctx.app, session.ui(), session.file.get(), session.catalog.get(), selection, access,
                         drivers, ctx.app.advancedRecovery(), u""};
+  CliProgressBar bar(ctx.err, ctx.progress);
+  session.ui().followTables(&bar, static_cast<int>(selection.checkedObjects(TreeGroup::UserTables).size()));
   const bool done = DatabaseExport(job).run();
+  session.ui().followTables(nullptr, 0);
   wipeSecret(o.password);
   return done ? 0 : 1;
 }

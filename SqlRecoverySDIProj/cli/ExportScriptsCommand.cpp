@@ -1,25 +1,21 @@
 // vantrelsql-cli export-scripts FILE DIR [options]: the script export of the
 // desktop program over a selection made from name lists.
 
-#include <sstream>
+#include <filesystem>
 
 #include "cli/CliCommands.h"
+#include "cli/CliProgressBar.h"
 #include "cli/CliSession.h"
+#include "cli/CliTableSelection.h"
 #include "common/CKelvraTarnwellProjApp.h"
+#include "common/PathText.h"
 #include "common/WideText.h"
 #include "engine/DamageReport.h"
 #include "export/scripts/ObjectListSelection.h"
 #include "export/scripts/ScriptExport.h"
+#include "export/scripts/ShellReplayScript.h"
 
 namespace {
-
-std::vector<std::u16string> nameList(const std::string& text) {
-  std::vector<std::u16string> names;
-  std::stringstream ss(text);
-  for (std::string name; std::getline(ss, name, ',');)
-    if (!name.empty()) names.push_back(wide::fromUtf8(name));
-  return names;
-}
 
 const char* kUsage =
     "vantrelsql-cli: usage: export-scripts FILE DIR [--tables a,b] [--system-tables a,b] [--schema-only]\n"
@@ -65,21 +61,18 @@ int runExportScriptsCommand(CliContext& ctx) {
   o.scriptFolder = wide::fromUtf8(positional[1]);
 
   DamageReport damage;
-  CliSession session(ctx.app, ctx.out, ctx.err);
+  CliSession session(ctx.app, ctx.out, ctx.err, ctx.progress);
   if (!session.open(path, ctx.options.snapshot, &damage)) return 1;
 
   ObjectListSelection selection(*session.catalog);
-  std::vector<std::u16string> unknown;
   if (!tablesGiven && !systemGiven) {
     for (TreeGroup g : kExportGroupOrder)
       if (g != TreeGroup::SystemTables) selection.checkGroup(g);
   } else {
-    for (const auto& n : selection.checkNames(TreeGroup::UserTables, nameList(tables))) unknown.push_back(n);
-    for (const auto& n : selection.checkNames(TreeGroup::SystemTables, nameList(systemTables))) unknown.push_back(n);
-  }
-  if (!unknown.empty()) {
-    for (const auto& n : unknown) ctx.err << "vantrelsql-cli: no table named " << wide::toUtf8(n) << "\n";
-    return 1;
+    // Both lists are checked, so that every unknown name is told at once.
+    const bool user = selectNamedTables(selection, TreeGroup::UserTables, tables, ctx.err);
+    const bool system = selectNamedTables(selection, TreeGroup::SystemTables, systemTables, ctx.err);
+    if (!user || !system) return 1;
   }
 
   std::int64_t partCounter = 0;
@@ -87,12 +80,25 @@ int runExportScriptsCommand(CliContext& ctx) {
   ScriptExportJob job{ctx.app, session.ui(), session.file.get(), session.catalog.get(), selection,
                       source.empty() ? path : source, ctx.app.advancedRecovery(), partCounter,
                       kDataFilePartLimit, u"", &damage};
+  CliProgressBar bar(ctx.err, ctx.progress);
+  session.ui().followTables(&bar, static_cast<int>(selection.checkedObjects(TreeGroup::UserTables).size() +
+                                                   selection.checkedObjects(TreeGroup::SystemTables).size()));
   const std::u16string folder = ScriptExport(job).run();
+  session.ui().followTables(nullptr, 0);
   if (folder.empty()) {
     ctx.err << "vantrelsql-cli: the scripts could not be written into " << positional[1] << "\n";
     return 1;
   }
-  ctx.out << "Scripts written to " << wide::toUtf8(folder) << " (replay with mainsqlscript.bat SERVER DATABASE)\n";
+  ctx.out << "Scripts written to " << pathOf(folder).string() << "\n";
+  ctx.out << "Replay on Windows: mainsqlscript.bat [USER PASSWORD] SERVER DATABASE\n";
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(pathOf(joinPathText(folder, ShellReplayScript::kFileName)), ec)) {
+    ctx.out << "Replay on Linux or macOS: mainsqlscript.sh [USER] SERVER DATABASE (the password of USER in "
+               "SQLCMDPASSWORD)\n";
+  } else {
+    ctx.err << "vantrelsql-cli: " << pathOf(joinPathText(folder, ShellReplayScript::kFileName)).string()
+            << ": the replay script for Linux could not be written\n";
+  }
   reportDamage(ctx, session.ui(), damage);
   return 0;
 }

@@ -2,11 +2,12 @@
 // [--force]: the chosen user tables (all by default) with all their rows as
 // one SQLite database.
 
-#include <sstream>
+#include <optional>
 
 #include "cli/CliCommands.h"
 #include "cli/CliProgressBar.h"
 #include "cli/CliSession.h"
+#include "cli/CliTableSelection.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
 #include "engine/DamageReport.h"
@@ -15,14 +16,12 @@
 
 int runExportSqliteCommand(CliContext& ctx) {
   std::vector<std::string> positional;
-  std::string tables;
-  bool tablesGiven = false;
+  std::optional<std::string> tables;
   SqliteExportOptions options;
   const auto& args = ctx.options.args;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--tables" && i + 1 < args.size()) {
       tables = args[++i];
-      tablesGiven = true;
     } else if (args[i] == "--schema-only") {
       options.schemaOnly = true;
     } else if (args[i] == "--force") {
@@ -39,26 +38,16 @@ int runExportSqliteCommand(CliContext& ctx) {
     return 2;
   }
   DamageReport damage;
-  CliSession session(ctx.app, ctx.out, ctx.err);
+  CliSession session(ctx.app, ctx.out, ctx.err, ctx.progress);
   if (!session.open(wide::fromUtf8(positional[0]), ctx.options.snapshot, &damage)) return 1;
 
   ObjectListSelection selection(*session.catalog);
-  if (!tablesGiven) {
-    selection.checkGroup(TreeGroup::UserTables);
-  } else {
-    std::vector<std::u16string> names;
-    std::stringstream ss(tables);
-    for (std::string n; std::getline(ss, n, ',');)
-      if (!n.empty()) names.push_back(wide::fromUtf8(n));
-    const auto unknown = selection.checkNames(TreeGroup::UserTables, names);
-    for (const auto& n : unknown) ctx.err << "vantrelsql-cli: no table named " << wide::toUtf8(n) << "\n";
-    if (!unknown.empty()) return 1;
-  }
+  if (!selectUserTables(selection, tables, ctx.err)) return 1;
 
   options.program = "vantrelsql-cli";
   options.optionsText = std::string(options.schemaOnly ? "--schema-only" : "") +
-                        (tablesGiven ? std::string(options.schemaOnly ? " " : "") + "--tables " + tables : "");
-  CliProgressBar bar(ctx.err, CliUiPort::stderrIsTerminal());
+                        (tables ? std::string(options.schemaOnly ? " " : "") + "--tables " + *tables : "");
+  CliProgressBar bar(ctx.err, ctx.progress);
   const SqliteExportResult result =
       exportSqlite(*session.file, *session.catalog, ctx.app, selection.checkedObjects(TreeGroup::UserTables),
                    positional[1], options, &damage,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/CliCommands.h"
+#include "cli/CliOpenError.h"
 #include "cli/CliOpenFile.h"
 #include "cli/CliUiPort.h"
 #include "common/CKelvraTarnwellProjApp.h"
@@ -96,11 +97,18 @@ int runPageCommand(CliContext& ctx) {
     ctx.err << "vantrelsql-cli: page takes a data file and a page number (see --help)\n";
     return 2;
   }
-  CliUiPort ui(ctx.out, ctx.err, CliUiPort::stderrIsTerminal());
+  if (auto problem = dataFileProblem(positional[0])) {
+    printPathError(ctx.err, positional[0], *problem);
+    return 1;
+  }
+  CliUiPort ui(ctx.out, ctx.err, ctx.progress);
   ui.quietLines = true;
   auto file = openForCli(wide::fromUtf8(positional[0]), ui, ctx.app);
   ui.showProgress(false);
-  if (!file->opened) return 1;
+  if (!file->opened) {
+    printPathError(ctx.err, positional[0], openFailureReason(ui.lastError, positional[0]));
+    return 1;
+  }
 
   PageRef ref{static_cast<std::int16_t>(fileId), static_cast<std::int32_t>(pageNumber), 0, 0};
   auto raw = file->readRawPage(ref, PageZero::Allowed);

@@ -1,4 +1,4 @@
-// vantrelsql-cli rows FILE TABLE [--limit N] [--display] [--format tsv|csv|json]
+// vantrelsql-cli rows FILE TABLE [--limit N] [--display] [--format tsv|csv|json|jsonl]
 // [--with-origin]: the rows of a user or system table through the table's
 // page walk, with --with-origin each led by where it came from.
 
@@ -9,7 +9,7 @@
 #include "catalog/ObjectTypes.h"
 #include "cli/CatalogCliSession.h"
 #include "cli/CliCommands.h"
-#include "cli/JsonText.h"
+#include "cli/JsonRowValue.h"
 #include "cli/TableDump.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-enum class Format { Tsv, Csv, Json };
+enum class Format { Tsv, Csv, Json, Jsonl };
 
 struct RowsArgs {
   std::string file;
@@ -59,8 +59,10 @@ RowsArgs parseRowsArgs(const std::vector<std::string>& args, bool json) {
         r.format = Format::Csv;
       } else if (v == "json") {
         r.format = Format::Json;
+      } else if (v == "jsonl") {
+        r.format = Format::Jsonl;
       } else {
-        r.error = "--format takes tsv, csv or json";
+        r.error = "--format takes tsv, csv, json or jsonl";
         return r;
       }
     } else if (!a.empty() && a[0] == '-') {
@@ -71,7 +73,7 @@ RowsArgs parseRowsArgs(const std::vector<std::string>& args, bool json) {
     }
   }
   if (words.size() != 2) {
-    r.error = "usage: rows FILE TABLE [--limit N] [--display] [--format tsv|csv|json] [--with-origin]";
+    r.error = "usage: rows FILE TABLE [--limit N] [--display] [--format tsv|csv|json|jsonl] [--with-origin]";
     return r;
   }
   r.file = words[0];
@@ -112,10 +114,10 @@ int runRowsCommand(CliContext& ctx) {
   const auto& columns = catalog.current.columns;
   ctx.app.displayMode.store(args.display ? 1 : 0);
 
-  // Header line: the column names.
+  // Header line: the column names (JSON objects name them in each row).
   if (args.format == Format::Json) {
     ctx.out << "[";
-  } else {
+  } else if (args.format == Format::Tsv || args.format == Format::Csv) {
     std::string line;
     if (args.withOrigin)
       for (const std::string& f : tabledump::kOriginFieldNames) line += f + (args.format == Format::Csv ? "," : "\t");
@@ -140,21 +142,9 @@ int runRowsCommand(CliContext& ctx) {
       }
       std::string line;
       if (args.format == Format::Json) {
-        line = first ? "\n {" : ",\n {";
-        if (args.withOrigin) {
-          const auto fields = tabledump::originFieldsOf(row);
-          // The slot is a number; origin and page are texts.
-          for (std::size_t i = 0; i < fields.size(); ++i)
-            line += (i ? "," : "") + jsonString(tabledump::kOriginFieldNames[i]) + ":" +
-                    (i == 2 ? fields[i] : jsonString(fields[i]));
-          if (!row.columns.empty()) line += ",";
-        }
-        for (std::size_t i = 0; i < row.columns.size(); ++i) {
-          const MaterializedColumn& c = row.columns[i];
-          line += (i ? "," : "") + jsonString(wide::toUtf8(c.name)) + ":" +
-                  (c.isNull ? std::string("null") : jsonString(wide::toUtf8(c.valueText)));
-        }
-        line += "}";
+        line = (first ? "\n " : ",\n ") + jsonRowObject(row, args.withOrigin);
+      } else if (args.format == Format::Jsonl) {
+        line = jsonRowObject(row, args.withOrigin) + "\n";
       } else {
         if (args.withOrigin)
           for (const std::string& f : tabledump::originFieldsOf(row))

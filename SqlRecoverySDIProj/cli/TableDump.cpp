@@ -1,6 +1,7 @@
 #include "catalog/ObjectTypes.h"
 #include "cli/TableDump.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -76,7 +77,8 @@ std::string rowCountText(const TableTotals& totals, bool deletedShown) {
 }
 
 TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const CKelvraTarnwellProjApp& app,
-                      std::ostream& out, DamageSink* damage, bool withOrigin) {
+                      std::ostream& out, DamageSink* damage, bool withOrigin,
+                      const std::function<void(std::int64_t rows)>& pageDone) {
   TableTotals totals;
   TablePageWalk walk(file, catalog, catalog.current, app, nullptr, RowPurpose::TableRows, damage);
   walk.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
@@ -94,12 +96,14 @@ TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const CK
       ++totals.rows;
       if (row.origin != RecordOrigin::Live) ++totals.deleted;
     }
+    if (pageDone) pageDone(totals.rows);
   });
   return totals;
 }
 
 bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
-                  const std::filesystem::path& folder, std::ostream& err, DamageReport* damage, bool withOrigin) {
+                  const std::filesystem::path& folder, std::ostream& err, DamageReport* damage, bool withOrigin,
+                  const DumpProgress& progress) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   std::ofstream list(folder / "tables.tsv", std::ios::binary | std::ios::trunc);
@@ -111,6 +115,14 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
   list << "object_id\tname\tfile\trows\tpages" << (deletedShown ? "\tdeleted\n" : "\n");
   std::set<std::string> stems;
   const std::vector<ObjectEntry> objects = catalog.objects;
+  const int tablesTotal = static_cast<int>(
+      std::count_if(objects.begin(), objects.end(), [](const ObjectEntry& o) { return o.typeCode == objtype::kUserTable; }));
+  int tablesDone = 0;
+  std::int64_t rowsBefore = 0;
+  auto tell = [&](std::int64_t rowsOfTable) {
+    if (progress) progress(tablesDone, tablesTotal, rowsBefore + rowsOfTable);
+  };
+  tell(0);
   for (const ObjectEntry& object : objects) {
     if (app.stopRequested.load()) break;
     if (object.typeCode != objtype::kUserTable) continue;
@@ -127,7 +139,10 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
       return false;
     }
     for (const ColumnDefinition& c : catalog.current.columns) schema << schemaLineOf(c) << "\n";
-    const TableTotals totals = writeRows(file, catalog, app, rows, damage, withOrigin);
+    const TableTotals totals = writeRows(file, catalog, app, rows, damage, withOrigin, tell);
+    ++tablesDone;
+    rowsBefore += totals.rows;
+    tell(0);
     MaterializedColumn name;
     name.valueText = object.name;
     list << object.objectId << "\t" << fieldOf(name) << "\t" << stem << "\t" << totals.rows << "\t" << totals.pages;

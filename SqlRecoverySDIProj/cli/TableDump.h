@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -52,9 +53,14 @@ std::string rowCountText(const TableTotals& totals, bool deletedShown);
 // Writes the rows of the table that catalog.current describes, page by page
 // through the table's walk; each page's rows are written and released
 // before the next page is read. withOrigin: each line starts with the
-// origin fields.
+// origin fields. pageDone (optional) gets the rows written so far after
+// each page.
 TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const CKelvraTarnwellProjApp& app,
-                      std::ostream& rows, DamageSink* damage = nullptr, bool withOrigin = false);
+                      std::ostream& rows, DamageSink* damage = nullptr, bool withOrigin = false,
+                      const std::function<void(std::int64_t rows)>& pageDone = {});
+
+// How far a dump is: tables done of the total, rows written.
+using DumpProgress = std::function<void(int tablesDone, int tablesTotal, std::int64_t rows)>;
 
 // Dumps every user table into folder: <stem>.schema.tsv and <stem>.rows.tsv
 // per table (a stem taken already gets "~" and the object id) and
@@ -62,8 +68,9 @@ TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const CK
 // (those of the open included). False (with a message on err) when a file
 // cannot be written.
 // With deleted rows shown, tables.tsv also gives each table's deleted rows.
+// progress (optional) is told after each page and each table.
 bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
                   const std::filesystem::path& folder, std::ostream& err, DamageReport* damage = nullptr,
-                  bool withOrigin = false);
+                  bool withOrigin = false, const DumpProgress& progress = {});
 
 }  // namespace tabledump

@@ -4,7 +4,7 @@
 #include <string>
 
 struct ExportOptions {
-  int exportMode = 0;  // 1 live database export, 2 script export
+  int exportMode = 0;  // 1 live database export, 2 script export, 3 SQLite database file
   std::u16string serverName;
   std::u16string databaseName;
   int authMode = 0;  // 1 Windows authentication, 2 SQL Server authentication
@@ -13,6 +13,10 @@ struct ExportOptions {
   std::u16string password;
   std::u16string provider;
   std::u16string scriptFolder;
+  // The SQLite database file of mode 3, and whether an existing file there
+  // may be replaced (the dialog asked).
+  std::u16string sqlitePath;
+  bool replaceSqliteFile = false;
   bool oneInsertPerRow = false;
   int dataMode = 0;  // 1 schema and data, 2 schema only
   bool allVariableAsMax = false;

@@ -32,6 +32,7 @@ CKelvraToolsSaveDlg::CKelvraToolsSaveDlg(CKelvraTarnwellProjApp& app, UiPort& ui
 
   databaseChoice_ = new QCheckBox(QStringLiteral("Save into a SQL Server database"));
   scriptsChoice_ = new QCheckBox(QStringLiteral("Save as SQL scripts"));
+  sqliteChoice_ = new QCheckBox(qt(kSqliteChoiceText));
 
   auto* server = new QGroupBox(QStringLiteral("SQL Server"));
   auto* sg = new QGridLayout(server);
@@ -82,6 +83,15 @@ CKelvraToolsSaveDlg::CKelvraToolsSaveDlg(CKelvraTarnwellProjApp& app, UiPort& ui
   fg->addWidget(oneInsert_, 1, 0, 1, 3);
   fg->setColumnStretch(1, 1);
 
+  auto* sqlite = new QGroupBox(QStringLiteral("SQLite"));
+  auto* qg = new QGridLayout(sqlite);
+  sqlitePath_ = new QLineEdit;
+  sqliteBrowse_ = new QPushButton(QStringLiteral("..."));
+  qg->addWidget(new QLabel(QStringLiteral("File:")), 0, 0);
+  qg->addWidget(sqlitePath_, 0, 1);
+  qg->addWidget(sqliteBrowse_, 0, 2);
+  qg->setColumnStretch(1, 1);
+
   auto* options = new QGroupBox(QStringLiteral("Options"));
   auto* og = new QVBoxLayout(options);
   schemaAndData_ = new QCheckBox(QStringLiteral("Schema and data"));
@@ -108,13 +118,15 @@ CKelvraToolsSaveDlg::CKelvraToolsSaveDlg(CKelvraTarnwellProjApp& app, UiPort& ui
   auto* right = new QVBoxLayout;
   right->addWidget(scriptsChoice_);
   right->addWidget(scripts);
+  right->addWidget(sqliteChoice_);
+  right->addWidget(sqlite);
   right->addWidget(options, 1);
   columns->addLayout(left, 3);
   columns->addLayout(right, 2);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns, 1);
   layout->addLayout(buttons);
-  resize(900, 560);
+  resize(900, 620);
 
   useExisting_->setChecked(form_.useExistingDatabase());
   sync();
@@ -122,6 +134,12 @@ CKelvraToolsSaveDlg::CKelvraToolsSaveDlg(CKelvraTarnwellProjApp& app, UiPort& ui
   chooseFolder = [this] {
     return QFileDialog::getExistingDirectory(this, qt(kScriptFolderPickerTitle), folder_->text(),
                                              QFileDialog::ShowDirsOnly);
+  };
+  // The form asks before it replaces a file, once, at OK.
+  chooseSqliteFile = [this] {
+    return QFileDialog::getSaveFileName(this, qt(kSqliteFilePickerTitle), sqlitePath_->text(),
+                                        QStringLiteral("SQLite database (*.sqlite *.db)"), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
   };
 
   connect(databaseChoice_, &QCheckBox::clicked, this, [this] {
@@ -132,6 +150,7 @@ CKelvraToolsSaveDlg::CKelvraToolsSaveDlg(CKelvraTarnwellProjApp& app, UiPort& ui
     form_.chooseScripts();
     sync();
   });
+  connect(sqliteChoice_, &QCheckBox::clicked, this, &CKelvraToolsSaveDlg::onSqliteChoice);
   connect(windows_, &QRadioButton::clicked, this, [this] {
     form_.chooseWindowsAuthentication();
     sync();
@@ -152,6 +171,7 @@ CKelvraToolsSaveDlg::CKelvraToolsSaveDlg(CKelvraTarnwellProjApp& app, UiPort& ui
   connect(refresh_, &QPushButton::clicked, this, &CKelvraToolsSaveDlg::refillServers);
   connect(test_, &QPushButton::clicked, this, &CKelvraToolsSaveDlg::onTest);
   connect(browse_, &QPushButton::clicked, this, &CKelvraToolsSaveDlg::onBrowse);
+  connect(sqliteBrowse_, &QPushButton::clicked, this, &CKelvraToolsSaveDlg::onSqliteBrowse);
   connect(ok_, &QPushButton::clicked, this, &CKelvraToolsSaveDlg::onOk);
   connect(cancel_, &QPushButton::clicked, this, &CKelvraToolsSaveDlg::reject);
 }
@@ -163,9 +183,9 @@ CKelvraToolsSaveDlg::~CKelvraToolsSaveDlg() {
 
 void CKelvraToolsSaveDlg::sync() {
   const SaveFormControls c = form_.controls();
-  const bool database = form_.choice() == SaveOptionsForm::Choice::Database;
-  databaseChoice_->setChecked(database);
-  scriptsChoice_->setChecked(!database);
+  databaseChoice_->setChecked(form_.choice() == SaveOptionsForm::Choice::Database);
+  scriptsChoice_->setChecked(form_.choice() == SaveOptionsForm::Choice::Scripts);
+  sqliteChoice_->setChecked(form_.choice() == SaveOptionsForm::Choice::Sqlite);
   windows_->setChecked(form_.windowsAuthentication());
   sqlServer_->setChecked(!form_.windowsAuthentication());
   schemaAndData_->setChecked(form_.schemaAndData());
@@ -181,6 +201,8 @@ void CKelvraToolsSaveDlg::sync() {
   folder_->setEnabled(c.scriptFolder);
   browse_->setEnabled(c.browseButton);
   oneInsert_->setEnabled(c.oneInsertPerRow);
+  sqlitePath_->setEnabled(c.sqlitePath);
+  sqliteBrowse_->setEnabled(c.sqliteBrowseButton);
 }
 
 void CKelvraToolsSaveDlg::takeTexts() {
@@ -190,6 +212,7 @@ void CKelvraToolsSaveDlg::takeTexts() {
   wipeSecret(form_.password);
   form_.password = core(password_->text());
   form_.scriptFolder = core(folder_->text());
+  form_.sqlitePath = core(sqlitePath_->text());
   form_.oneInsertPerRow = oneInsert_->isChecked();
   form_.allVariableAsMax = allMax_->isChecked();
   form_.addCollateClauses = collate_->isChecked();
@@ -234,6 +257,20 @@ void CKelvraToolsSaveDlg::onBrowse() {
   const QString path = chooseFolder ? chooseFolder() : QString();
   if (path.isEmpty()) return;
   if (form_.scriptFolderChosen(core(path))) folder_->setText(qt(form_.scriptFolder));
+}
+
+void CKelvraToolsSaveDlg::onSqliteChoice() {
+  form_.chooseSqlite();
+  sync();
+  // Chosen without a file yet: the file is asked for at once.
+  if (sqlitePath_->text().trimmed().isEmpty()) onSqliteBrowse();
+}
+
+void CKelvraToolsSaveDlg::onSqliteBrowse() {
+  if (!form_.mayBrowse(ui_)) return;
+  const QString path = chooseSqliteFile ? chooseSqliteFile() : QString();
+  if (path.isEmpty()) return;
+  if (form_.sqlitePathChosen(core(path))) sqlitePath_->setText(qt(form_.sqlitePath));
 }
 
 void CKelvraToolsSaveDlg::onOk() {

@@ -34,6 +34,9 @@ class CKelvraToolsSaveDlg : public QDialog {
   std::function<void(ProviderSearchRequest)> startTest;
   // The folder picker (default: Qt's); empty when cancelled.
   std::function<QString()> chooseFolder;
+  // The SQLite file chooser (default: Qt's save-file dialog); empty when
+  // cancelled.
+  std::function<QString()> chooseSqliteFile;
 
   // The dialog's start step that fills the server list; the constructor
   // leaves it to the caller so that enumerateServers can be set first.
@@ -45,6 +48,9 @@ class CKelvraToolsSaveDlg : public QDialog {
   const SaveOptionsForm& form() const { return form_; }
   QCheckBox* databaseChoice() const { return databaseChoice_; }
   QCheckBox* scriptsChoice() const { return scriptsChoice_; }
+  QCheckBox* sqliteChoice() const { return sqliteChoice_; }
+  QLineEdit* sqlitePathEdit() const { return sqlitePath_; }
+  QPushButton* sqliteBrowseButton() const { return sqliteBrowse_; }
   QComboBox* serverList() const { return servers_; }
   QPushButton* refreshButton() const { return refresh_; }
   QLineEdit* databaseEdit() const { return database_; }
@@ -75,11 +81,16 @@ class CKelvraToolsSaveDlg : public QDialog {
   void onOk();
   void onTest();
   void onBrowse();
+  void onSqliteChoice();
+  void onSqliteBrowse();
 
   SaveOptionsForm form_;
   UiPort& ui_;
   QCheckBox* databaseChoice_ = nullptr;
   QCheckBox* scriptsChoice_ = nullptr;
+  QCheckBox* sqliteChoice_ = nullptr;
+  QLineEdit* sqlitePath_ = nullptr;
+  QPushButton* sqliteBrowse_ = nullptr;
   QComboBox* servers_ = nullptr;
   QPushButton* refresh_ = nullptr;
   QLineEdit* database_ = nullptr;

@@ -148,16 +148,21 @@ void ShellScript::step() {
     frame_.workspace().browser.tree.model.setChecked(node, true);
   } else if (command == QStringLiteral("savedialog")) {
     const QStringList parts = arg.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const bool scripts = !parts.isEmpty() && parts[0] == QStringLiteral("scripts");
+    const bool sqlite = !parts.isEmpty() && parts[0] == QStringLiteral("sqlite");
+    const bool scripts = sqlite || (!parts.isEmpty() && parts[0] == QStringLiteral("scripts"));
     if (parts.size() != (scripts ? 3 : 2)) return fail(QStringLiteral("savedialog needs its arguments"));
     const QString folder = scripts ? QFileInfo(parts[1]).absoluteFilePath() : QString();
     const QString shot = parts.last();
-    if (scripts) QDir().mkpath(folder);
+    if (sqlite) QDir().mkpath(QFileInfo(folder).absolutePath());
+    else if (scripts) QDir().mkpath(folder);
     bool pictured = true;
     auto previous = frame_.runSaveDialog;
-    frame_.runSaveDialog = [this, scripts, folder, shot, &pictured](CKelvraToolsSaveDlg& dlg) {
-      QTimer::singleShot(0, &dlg, [&dlg, scripts, folder] {
-        if (scripts) {
+    frame_.runSaveDialog = [this, scripts, sqlite, folder, shot, &pictured](CKelvraToolsSaveDlg& dlg) {
+      QTimer::singleShot(0, &dlg, [&dlg, scripts, sqlite, folder] {
+        if (sqlite) {
+          dlg.chooseSqliteFile = [folder] { return folder; };
+          dlg.sqliteChoice()->click();
+        } else if (scripts) {
           dlg.scriptsChoice()->click();
           dlg.scriptFolderEdit()->setText(QDir::toNativeSeparators(folder));
         } else {

@@ -17,10 +17,13 @@
 //                      filled with FILE and the log folder, pictured
 //                      as SHOT before its confirm button is pressed
 //   check A/B/C        checks the node's box (with what hangs below it)
-//   savedialog scripts DIR SHOT | savedialog database SHOT
+//   savedialog scripts DIR SHOT | savedialog sqlite FILE SHOT |
+//   savedialog database SHOT
 //                      the Save command through its options dialog with
 //                      that choice, pictured as SHOT; the script choice
-//                      is confirmed with DIR, the database choice closed
+//                      is confirmed with DIR, the SQLite choice with FILE
+//                      (its file chooser answering FILE), the database
+//                      choice closed
 //   csv FILE | savesnapshot FILE | loadsnapshot FILE
 //                      those commands, their file chooser answering FILE
 //   quit               ends the program without the close question

@@ -12,6 +12,12 @@
 class DataAccess;
 class Workspace;
 
+// The lines and boxes of the SQLite choice.
+extern const std::u16string kSqliteWritingText;    // "Writing SQLite database file " + path
+extern const std::u16string kSqliteCompletedText;  // "Writing SQLite database file has completed."
+extern const std::u16string kSqliteStoppedText;    // "... was stopped; no file was written."
+extern const std::u16string kSqliteFailedText;     // "The SQLite database file could not be written: " + path: reason
+
 class SaveCommand {
  public:
   explicit SaveCommand(Workspace& workspace);
@@ -20,8 +26,9 @@ class SaveCommand {
   SaveCommand& operator=(const SaveCommand&) = delete;
 
   // The output line "Saving process started. ", then the worker of the
-  // chosen export mode: 1 the live export through access, 2 the scripts.
-  // Any other mode (or mode 1 without access) starts nothing: false.
+  // chosen export mode: 1 the live export through access, 2 the scripts,
+  // 3 the SQLite database file. Any other mode (or mode 1 without access)
+  // starts nothing: false.
   bool start(DataAccess* access, bool runOnWorker = true);
 
   // The "Test Database Connection" button after the dialog's checks: the
@@ -32,6 +39,11 @@ class SaveCommand {
                            bool runOnWorker = true);
 
  private:
+  // The worker of mode 3: the checked tables into the SQLite file of the
+  // export options, with the progress, the lines and the closing box the
+  // other exports show.
+  void saveSqlite();
+
   Workspace& workspace_;
   // The extra data files of long tables are numbered across the saves of one
   // process.

@@ -62,11 +62,13 @@ TEST(InfoCommand, FailuresGoToStandardErrorWithStatusOne) {
   testfiles::writeAll(dir / "short.mdf", std::vector<std::uint8_t>(8191, 1));
   auto missing = run({"info", (dir / "missing.mdf").string()});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "File cannot be open...........\n");
+  EXPECT_EQ(missing.err, "vantrelsql-cli: " + (dir / "missing.mdf").string() + ": No such file or directory\n");
   EXPECT_TRUE(missing.out.empty());
+  // The desktop program's message box texts stay out of the command line.
   auto shortFile = run({"--json", "info", (dir / "short.mdf").string()});
   EXPECT_EQ(shortFile.status, 1);
-  EXPECT_NE(shortFile.err.find("文件不是SQL数据库"), std::string::npos);
+  EXPECT_EQ(shortFile.err.find("文件不是SQL数据库"), std::string::npos);
+  EXPECT_EQ(shortFile.err.rfind("vantrelsql-cli: " + (dir / "short.mdf").string() + ": too short", 0), 0u);
   EXPECT_TRUE(shortFile.out.empty());
 }
 

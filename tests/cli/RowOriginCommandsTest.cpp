@@ -114,7 +114,7 @@ TEST(RowOriginOfTheDemo, RowsMarkCustomer4DeletedAndKeepTheLiveRows) {
       run({"--show-deleted", "rows", demo.file.string(), "Customers", "--with-origin", "--format", "json"});
   ASSERT_EQ(json.status, 0) << json.err;
   EXPECT_NE(json.out.find("{\"_origin\":\"deleted\",\"_page\":\"" + demo.customersPage +
-                          "\",\"_slot\":" + std::to_string(slotOf4) + ",\"CustomerID\":\"4\""),
+                          "\",\"_slot\":" + std::to_string(slotOf4) + ",\"CustomerID\":4,"),
             std::string::npos)
       << json.out;
 }

@@ -1,6 +1,6 @@
 // The ribbon's commands end to end: Open through its settings dialog, Stop,
-// Save through its options dialog (scripts and the database choice), Save
-// CSV, Save and Load Snapshot.
+// Save through its options dialog (scripts, the database choice and the
+// SQLite file), Save CSV, Save and Load Snapshot.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <fstream>
+#include <sqlite3.h>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -360,6 +361,84 @@ class SaveCommandsTest : public QObject {
     // The rows of the checked table went to the server, no other table's.
     QCOMPARE(f.access.callsOf("rs.addNew").size(), static_cast<std::size_t>(3));
     for (const auto& call : f.access.callsOf("rs.open")) QCOMPARE(qt(call.text), QStringLiteral("Notes"));
+  }
+
+  // The third choice beside the two of the dialog: chosen, it asks for the
+  // file at once and takes only its own controls; OK writes the checked
+  // tables into that SQLite file on the worker.
+  void sqliteChoiceWritesTheCheckedTablesToAFile() {
+    const auto folder = shelltest::workFolder("save-sqlite");
+    const auto shop = shelltest::writeShop(folder);
+    const auto target = folder / "out" / "shop.sqlite";
+    std::filesystem::create_directories(target.parent_path());
+    Frame f;
+    f.open(shop, folder);
+    SHELL_WAIT_IDLE(*f.frame);
+    ObjectTree& tree = f.frame->workspace().browser.tree.model;
+    for (const QString& name : {QStringLiteral("Orders"), QStringLiteral("Notes")})
+      tree.setChecked(f.node({QStringLiteral("Tables"), QStringLiteral("User Tables"), name}), true);
+    f.boxes.boxes.clear();
+    QStringList choices;
+    int asked = 0;
+    QString shownPath;
+    QList<bool> enabled;
+    QList<bool> checked;
+    bool pathFieldAtStart = true;
+    f.frame->runSaveDialog = [&](CKelvraToolsSaveDlg& dlg) {
+      choices = {dlg.databaseChoice()->text(), dlg.scriptsChoice()->text(), dlg.sqliteChoice()->text()};
+      pathFieldAtStart = dlg.sqlitePathEdit()->isEnabled();
+      // The chooser answers a name without extension: ".sqlite" is added.
+      dlg.chooseSqliteFile = [&] {
+        ++asked;
+        return QString::fromStdString((target.parent_path() / "shop").string());
+      };
+      dlg.sqliteChoice()->click();
+      shownPath = dlg.sqlitePathEdit()->text();
+      enabled = {dlg.sqlitePathEdit()->isEnabled(), dlg.sqliteBrowseButton()->isEnabled(),
+                 dlg.scriptFolderEdit()->isEnabled(), dlg.serverList()->isEnabled(), dlg.testButton()->isEnabled(),
+                 dlg.userEdit()->isEnabled()};
+      checked = {dlg.databaseChoice()->isChecked(), dlg.scriptsChoice()->isChecked(), dlg.sqliteChoice()->isChecked()};
+      // No connection test is asked for: OK goes straight on.
+      dlg.okButton()->click();
+      return dlg.result() == QDialog::Accepted;
+    };
+    f.frame->runCommand(kCmdSave);
+    SHELL_WAIT_IDLE(*f.frame);
+    QCOMPARE(choices, (QStringList{QStringLiteral("Save into a SQL Server database"), QStringLiteral("Save as SQL scripts"),
+                                   QStringLiteral("SQLite database file")}));
+    QVERIFY(!pathFieldAtStart);
+    QCOMPARE(asked, 1);
+    QCOMPARE(shownPath, QString::fromStdString(target.string()));
+    QCOMPARE(enabled, (QList<bool>{true, true, false, false, false, false}));
+    QCOMPARE(checked, (QList<bool>{false, false, true}));
+    QCOMPARE(f.app.exportOptions.exportMode, 3);
+    QCOMPARE(f.boxes.texts(), QStringList{QStringLiteral("Writing SQLite database file has completed.")});
+    const QStringList lines = f.outputLines();
+    QVERIFY(lines.contains(QStringLiteral("Saving process started. ")));
+    QVERIFY(lines.contains(QStringLiteral("Writing SQLite database file ") + shownPath));
+    QVERIFY(lines.contains(QStringLiteral("Orders: 2500 rows")));
+    QVERIFY(lines.contains(QStringLiteral("Notes: 3 rows")));
+
+    // The file holds the checked tables, every row, and no other table.
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(target.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto texts = [db](const char* sql) {
+      QStringList out;
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) return QStringList{QStringLiteral("error")};
+      while (sqlite3_step(stmt) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+      sqlite3_finalize(stmt);
+      return out;
+    };
+    QCOMPARE(texts("select name from sqlite_master where type = 'table' and name not like '\\_%' escape '\\' "
+                   "order by name"),
+             (QStringList{QStringLiteral("Notes"), QStringLiteral("Orders")}));
+    QCOMPARE(texts("select count(*) || ' ' || min(id) || ' ' || max(id) from Orders"), QStringList{QStringLiteral("2500 1 2500")});
+    QCOMPARE(texts("select name from Orders where id = 1001"), QStringList{QString::fromUtf16(u"订单 1001")});
+    QCOMPARE(texts("select text from Notes"),
+             (QStringList{QString::fromUtf16(u"Привет"), QString::fromUtf16(u"Γειά"), QString::fromUtf16(u"مرحبا")}));
+    sqlite3_close(db);
   }
 
   void helpOpensTheReadme() {

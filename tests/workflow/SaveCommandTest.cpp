@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 #include "common/CKelvraTarnwellProjApp.h"
@@ -81,7 +83,7 @@ TEST(SaveCommandTest, ScriptModeWritesTheCheckedTablesOnly) {
 }
 
 TEST(SaveCommandTest, OtherModesStartNothingAfterTheirLine) {
-  for (int mode : {0, 3, 1}) {
+  for (int mode : {0, 4, 1}) {
     Fixture f("modes" + std::to_string(mode));
     f.check(u"Kept");
     f.app.exportOptions.exportMode = mode;
@@ -118,6 +120,97 @@ TEST(SaveCommandTest, DatabaseModeRunsTheLiveExportAndForgetsThePassword) {
   EXPECT_TRUE(o.password.empty());
   for (const auto& line : f.rows()) EXPECT_EQ(line.find(u"pw-Secret"), std::u16string::npos);
   EXPECT_EQ(f.app.processRunning.load(), 0);
+}
+
+std::vector<std::string> sqliteTables(const std::filesystem::path& file) {
+  std::vector<std::string> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql =
+        "select name from sqlite_master where type = 'table' and name not like '\\_%' escape '\\' order by name";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK)
+      while (sqlite3_step(stmt) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+std::int64_t sqliteCount(const std::filesystem::path& file, const char* sql) {
+  std::int64_t n = -1;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+      n = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return n;
+}
+
+TEST(SaveCommandTest, SqliteModeWritesTheCheckedTablesWithProgressAndItsBox) {
+  Fixture f("sqlite");
+  f.check(u"Kept");
+  const auto target = f.folder / "two.sqlite";
+  ExportOptions& o = f.app.exportOptions;
+  o.exportMode = 3;
+  o.dataMode = 1;
+  o.sqlitePath = pathText(target);
+  f.ui.clear();
+  ASSERT_TRUE(f.save.start(nullptr, false));
+  EXPECT_EQ(f.app.processRunning.load(), 0);
+  EXPECT_EQ(sqliteTables(target), std::vector<std::string>{"Kept"});
+  EXPECT_EQ(sqliteCount(target, "select count(*) from Kept"), 2);
+  const auto lines = f.rows();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], u"Saving process started. ");
+  EXPECT_EQ(lines[1], u"Writing SQLite database file " + o.sqlitePath);
+  EXPECT_EQ(lines[2], u"Kept: 2 rows");
+  EXPECT_EQ(lines.back(), u"Writing SQLite database file has completed. " + o.sqlitePath);
+  // The progress of the other exports: shown, one step a table, hidden.
+  const auto ranges = f.ui.eventsOf("range");
+  ASSERT_FALSE(ranges.empty());
+  EXPECT_EQ(ranges.front().b, 1);
+  EXPECT_EQ(f.ui.eventsOf("position").back().a, 1);
+  EXPECT_EQ(f.ui.eventsOf("status").back().text, u"1 of 1 tables, 2 rows written");
+  EXPECT_EQ(f.ui.eventsOf("progress").back().a, 0);
+  const auto boxes = f.ui.eventsOf("info");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Writing SQLite database file has completed.");
+
+  // Saved again, schema only, over the file the dialog was told to replace.
+  f.check(u"Left");
+  o.dataMode = 2;
+  o.replaceSqliteFile = true;
+  f.ui.clear();
+  ASSERT_TRUE(f.save.start(nullptr, false));
+  EXPECT_EQ(sqliteTables(target), (std::vector<std::string>{"Kept", "Left"}));
+  EXPECT_EQ(sqliteCount(target, "select count(*) from Kept"), 0);
+  EXPECT_EQ(f.ui.eventsOf("info").size(), 1u);
+}
+
+TEST(SaveCommandTest, SqliteModeThatCannotWriteSaysWhyAndKeepsTheFile) {
+  Fixture f("sqlite-fails");
+  f.check(u"Kept");
+  const auto target = f.folder / "kept.sqlite";
+  testfiles::writeAll(target, {'o', 'l', 'd'});
+  ExportOptions& o = f.app.exportOptions;
+  o.exportMode = 3;
+  o.dataMode = 1;
+  o.sqlitePath = pathText(target);
+  // Not told to replace: the file that is there stays.
+  o.replaceSqliteFile = false;
+  f.ui.clear();
+  ASSERT_TRUE(f.save.start(nullptr, false));
+  EXPECT_EQ(f.app.processRunning.load(), 0);
+  EXPECT_EQ(testfiles::readAll(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+  const auto errors = f.ui.eventsOf("exportError");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text.rfind(u"The SQLite database file could not be written: " + o.sqlitePath + u": ", 0), 0u);
+  EXPECT_TRUE(f.ui.eventsOf("info").empty());
+  EXPECT_EQ(f.rows().back(), errors[0].text);
 }
 
 TEST(SaveCommandTest, ConnectionTestMarksTheOperationAndClearsItWhenTheSearchDoesNotRun) {

@@ -9,6 +9,7 @@
 #include "engine/DatabaseFile.h"
 #include "export/scripts/CreateTableText.h"
 #include "export/scripts/ExportSelection.h"
+#include "export/scripts/ExportedObjects.h"
 #include "export/scripts/SqlLiteral.h"
 #include "export/scripts/SqlNames.h"
 #include "rows/TablePageWalk.h"
@@ -17,12 +18,6 @@ namespace {
 
 constexpr int kWindowsAuthentication = 1;
 constexpr int kSchemaOnly = 2;
-
-bool isModuleType(const std::u16string& code) {
-  for (const std::u16string& accepted : {objtype::kProcedure, objtype::kScalarFunction, objtype::kInlineFunction, objtype::kTrigger, objtype::kView, objtype::kDefault, objtype::kUniqueConstraint, objtype::kTableType, objtype::kTableFunction})
-    if (code == accepted) return true;
-  return false;
-}
 
 // Modules that may fail only because they use one not created yet.
 bool isRetried(const std::u16string& code) {
@@ -54,14 +49,7 @@ DatabaseExport::~DatabaseExport() = default;
 void DatabaseExport::line(const std::u16string& text) { job_.app.appendOutputLine(job_.ui, text); }
 
 const WrittenColumnNames& DatabaseExport::namesOf(std::int32_t objectId) {
-  auto it = namesByTable_.find(objectId);
-  if (it != namesByTable_.end()) return it->second;
-  WrittenColumnNames names;
-  if (const ObjectEntry* object = job_.catalog->objectById(objectId)) {
-    std::vector<ColumnDefinition> columns = job_.catalog->buildTableDefinition(*object);
-    names = writtenNamesOf(columns, columnNamesAsWritten(columns));
-  }
-  return namesByTable_.emplace(objectId, std::move(names)).first->second;
+  return writtenNamesOfTable(*job_.catalog, namesByTable_, objectId);
 }
 
 void DatabaseExport::CreateTableInDatabase(const std::u16string& createText) {
@@ -294,7 +282,7 @@ bool DatabaseExport::run() {
         exportTable(object, group == TreeGroup::SystemTables);
         continue;
       }
-      if (isModuleType(object.typeCode))
+      if (isExportedModuleType(object.typeCode))
         modules_.push_back({job_.catalog->moduleTextOf(object.objectId), object.typeCode, false});
       ui.progressPosition(++progress_);
     }

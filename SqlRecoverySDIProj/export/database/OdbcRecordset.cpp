@@ -12,23 +12,50 @@ constexpr std::size_t kLongestBinaryParameter = 8000;
 
 const std::u16string kNotOpen = u"The recordset is not open.";
 
+// The part of a row that goes into the INSERT: the fields with a value, the
+// cast of each (empty: none) and the values to bind.
+struct GivenRow {
+  std::vector<std::u16string> fields;
+  std::vector<std::u16string> casts;
+  std::vector<const DbValue*> values;
+};
+
+GivenRow givenRow(const std::vector<std::u16string>& fields, const std::vector<DbValue>& values) {
+  GivenRow row;
+  for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+    if (values[i].isEmpty()) continue;
+    row.fields.push_back(fields[i]);
+    row.casts.push_back(values[i].castType);
+    row.values.push_back(&values[i]);
+  }
+  return row;
+}
+
 }  // namespace
 
 OdbcRecordset::~OdbcRecordset() { close(); }
 
-std::u16string OdbcRecordset::insertText(const std::u16string& tableName, const std::vector<std::u16string>& fields) {
+std::u16string OdbcRecordset::insertText(const std::u16string& tableName, const std::vector<std::u16string>& fields,
+                                         const std::vector<std::u16string>& castTypes) {
   if (fields.empty()) return u"INSERT INTO " + bracketed(tableName) + u" DEFAULT VALUES";
   std::u16string names;
   std::u16string marks;
-  for (const std::u16string& field : fields) {
-    if (!names.empty()) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) {
       names += u", ";
       marks += u", ";
     }
-    names += bracketed(field);
-    marks += u"?";
+    names += bracketed(fields[i]);
+    const bool cast = i < castTypes.size() && !castTypes[i].empty();
+    marks += cast ? u"CAST(? AS " + castTypes[i] + u")" : u"?";
   }
   return u"INSERT INTO " + bracketed(tableName) + u" (" + names + u") VALUES (" + marks + u")";
+}
+
+std::u16string OdbcRecordset::statementFor(const std::u16string& tableName, const std::vector<std::u16string>& fields,
+                                           const std::vector<DbValue>& values) {
+  const GivenRow row = givenRow(fields, values);
+  return insertText(tableName, row.fields, row.casts);
 }
 
 DbError OdbcRecordset::open(const std::u16string& tableName) {
@@ -47,30 +74,27 @@ void OdbcRecordset::freeStatement() {
   stmt_ = SQL_NULL_HSTMT;
   prepared_ = false;
   preparedFields_.clear();
+  preparedCasts_.clear();
 }
 
 DbError OdbcRecordset::addNew(const std::vector<std::u16string>& fields, const std::vector<DbValue>& values) {
   if (!open_ || !connection_.isOpen()) return DbError::of(DbErrorCode::Other, kNotOpen);
-  std::vector<std::u16string> given;
-  std::vector<const DbValue*> bound;
-  for (std::size_t i = 0; i < fields.size() && i < values.size(); ++i) {
-    if (values[i].isEmpty()) continue;
-    given.push_back(fields[i]);
-    bound.push_back(&values[i]);
-  }
-  if (!prepared_ || given != preparedFields_) {
+  GivenRow given = givenRow(fields, values);
+  const std::vector<const DbValue*>& bound = given.values;
+  if (!prepared_ || given.fields != preparedFields_ || given.casts != preparedCasts_) {
     freeStatement();
     if (!odbcSucceeded(SQLAllocHandle(SQL_HANDLE_STMT, connection_.handle(), &stmt_))) {
       stmt_ = SQL_NULL_HSTMT;
       return odbcError(SQL_HANDLE_DBC, connection_.handle(), u"No statement could be allocated.");
     }
-    std::u16string text = insertText(table_, given);
+    std::u16string text = insertText(table_, given.fields, given.casts);
     if (!odbcSucceeded(SQLPrepareW(stmt_, odbcWide(text), static_cast<SQLINTEGER>(text.size())))) {
       DbError error = odbcError(SQL_HANDLE_STMT, stmt_, u"The insert could not be prepared.");
       freeStatement();
       return error;
     }
-    preparedFields_ = given;
+    preparedFields_ = std::move(given.fields);
+    preparedCasts_ = std::move(given.casts);
     prepared_ = true;
   }
   SQLFreeStmt(stmt_, SQL_RESET_PARAMS);

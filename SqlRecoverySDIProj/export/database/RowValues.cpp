@@ -1,9 +1,12 @@
 #include "export/database/RowValues.h"
 
+#include <optional>
+
 #include "common/ByteView.h"
 #include "common/CodePage.h"
 #include "common/TypeClass.h"
 #include "export/scripts/AnsiText.h"
+#include "export/scripts/SqlLiteral.h"
 #include "export/scripts/SqlTypeText.h"
 
 namespace {
@@ -106,14 +109,6 @@ std::u16string throughCodePage(const std::u16string& text, std::int32_t codePage
   return CodePage::toWide(ByteView(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), codePage);
 }
 
-// datetime and smalldatetime read "yyyy-mm-dd hh:mm:ss" by the session's
-// date format (under some languages as year, day, month); the ISO 8601 form
-// with "T" reads the same under every language.
-std::u16string languageNeutralDateTime(std::u16string v) {
-  if (v.size() >= 19 && v[4] == u'-' && v[7] == u'-' && v[10] == u' ' && v[13] == u':') v[10] = u'T';
-  return v;
-}
-
 // Values longer than the declared length cannot be stored in the column;
 // they are cut to it, as the script export cuts them.
 void cutToDeclaredLength(std::u16string& v, int t, const MaterializedColumn& cell, const RowValueContext& context) {
@@ -131,10 +126,34 @@ void cutToDeclaredLength(std::u16string& v, int t, const MaterializedColumn& cel
   if (v.size() > static_cast<std::size_t>(n)) v.resize(static_cast<std::size_t>(n));
 }
 
+// A sql_variant value whose base type is known goes as a parameter the
+// INSERT casts to that type: bound as text the server would store every
+// variant as nvarchar. Binary bases go as bytes, bit as 1/0, datetime in the
+// form every language reads alike. Nothing when the text does not read as
+// its base type; it then goes as plain text, as a variant of unknown base.
+std::optional<DbValue> variantValue(const std::u16string& v, const SqlVariantBase& base) {
+  std::optional<std::u16string> type = sqlVariantCastType(base, v);
+  if (!type) return std::nullopt;
+  switch (base.systemTypeId) {
+    case systype::kBinary:
+    case systype::kVarBinary:
+      return DbValue::ofBytes(hexBytes(v)).castTo(std::move(*type));
+    case systype::kBit:
+      return DbValue::ofText(v == u"True" ? u"1" : u"0").castTo(std::move(*type));
+    case systype::kDateTime:
+    case systype::kSmallDateTime:
+      return DbValue::ofText(isoDateTime(v)).castTo(std::move(*type));
+    default:
+      return DbValue::ofText(v).castTo(std::move(*type));
+  }
+}
+
 DbValue valueOf(const MaterializedColumn& cell, const RowValueContext& context) {
   const int t = cell.typeIndex;
   std::u16string v = isCharacter(t) ? cell.valueText : trimmed(cell.valueText);
   if (!cell.isNull) cutToDeclaredLength(v, t, cell, context);
+  if (t == tc::kSqlVariant && !cell.isNull && cell.variantBase)
+    if (std::optional<DbValue> variant = variantValue(v, *cell.variantBase)) return std::move(*variant);
   if (!cell.isNull && v.empty() && isDateKind(t)) v = kDefaultDate;
   if (!cell.isNull && !v.empty()) return TextToVariant(v, t, context);
   // An empty binary value is a value (no bytes), not a null.
@@ -198,7 +217,7 @@ DbValue TextToVariant(const std::u16string& text, int typeClass, const RowValueC
       return DbValue::ofText(text.size() >= kNarrowVariantLength ? throughCodePage(text, context.ansiCodePage) : text);
     case tc::kDateTime:
     case tc::kSmallDateTime:
-      return DbValue::ofText(languageNeutralDateTime(text));
+      return DbValue::ofText(isoDateTime(text));
     default:
       return DbValue::ofText(text);
   }

@@ -3,7 +3,9 @@
 // the field list of a table (BuildFieldList), one value per field for each
 // row (BuildRowValues), and the conversion of one value text by type class
 // (TextToVariant). These are the live counterparts of the script export's
-// literals: no SQL text is built, so nothing is quoted or escaped.
+// literals: values go as parameters, so nothing is quoted or escaped; a
+// sql_variant value of a known base type carries the type its parameter is
+// cast to (DbValue::castType), as the script casts its literal.
 
 #include <cstdint>
 #include <string>

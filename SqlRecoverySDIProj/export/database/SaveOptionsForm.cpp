@@ -20,6 +20,10 @@ const std::u16string kWaitForConnectionText = u"Please wait while program is dat
 const std::u16string kScriptFolderPickerTitle = u"Select location to save repaired file(s).";
 const std::u16string kTestConnectionText = u"Test Database Connection";
 const std::u16string kTestLogColumnText = u"Test Log";
+const std::u16string kSqliteChoiceText = u"SQLite database file";
+const std::u16string kEnterSqlitePathText = u"Please enter a path for the SQLite database file.";
+const std::u16string kReplaceSqliteFileText = u"The SQLite database file already exists. Replace it?";
+const std::u16string kSqliteFilePickerTitle = u"Select the SQLite database file to write.";
 
 namespace {
 
@@ -47,7 +51,8 @@ SaveFormControls SaveOptionsForm::controls() const {
   SaveFormControls c;
   const bool database = choice_ == Choice::Database;
   c.serverList = c.testButton = c.testLog = c.databaseName = c.authRadios = database;
-  c.scriptFolder = c.browseButton = c.oneInsertPerRow = !database;
+  c.scriptFolder = c.browseButton = c.oneInsertPerRow = choice_ == Choice::Scripts;
+  c.sqlitePath = c.sqliteBrowseButton = choice_ == Choice::Sqlite;
   // The login fields follow the radios alone: the script choice selects
   // Windows authentication, which disables them.
   c.login = !windowsAuth_;
@@ -61,6 +66,11 @@ void SaveOptionsForm::chooseDatabase() {
 
 void SaveOptionsForm::chooseScripts() {
   choice_ = Choice::Scripts;
+  chooseWindowsAuthentication();
+}
+
+void SaveOptionsForm::chooseSqlite() {
+  choice_ = Choice::Sqlite;
   chooseWindowsAuthentication();
 }
 
@@ -115,6 +125,15 @@ bool SaveOptionsForm::scriptFolderChosen(const std::u16string& path) {
   return true;
 }
 
+bool SaveOptionsForm::sqlitePathChosen(const std::u16string& path) {
+  std::u16string file = trimmed(path);
+  std::error_code ec;
+  if (file.empty() || std::filesystem::is_directory(pathOf(file), ec)) return false;
+  if (!pathOf(file).has_extension()) file += u".sqlite";
+  sqlitePath = file;
+  return true;
+}
+
 bool SaveOptionsForm::mayCancel(UiPort& ui) {
   if (app_.processRunning.load() != 1) return true;
   ui.infoBox(kPleaseWait);
@@ -150,14 +169,27 @@ bool SaveOptionsForm::accept(UiPort& ui) {
     o.exportMode = 1;
     o.serverName = serverName;
     o.databaseName = databaseName;
-  } else {
+  } else if (choice_ == Choice::Scripts) {
     if (scriptFolder.empty()) return refuse(kEnterScriptPathText);
     o.exportMode = 2;
     o.scriptFolder = scriptFolder;
     o.oneInsertPerRow = oneInsertPerRow;
+  } else {
+    const std::u16string file = trimmed(sqlitePath);
+    std::error_code ec;
+    const std::filesystem::path target = pathOf(file);
+    if (file.empty() || std::filesystem::is_directory(target, ec)) return refuse(kEnterSqlitePathText);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    if (!std::filesystem::is_directory(folder, ec)) return refuse(kEnterSqlitePathText);
+    const bool exists = std::filesystem::exists(target, ec);
+    if (exists && !ui.askYesNo(kReplaceSqliteFileText)) return false;
+    o.exportMode = 3;
+    o.sqlitePath = file;
+    o.replaceSqliteFile = exists;
   }
   o.dataMode = schemaAndData_ ? 1 : 2;
-  o.allVariableAsMax = allVariableAsMax && ui.askYesNo(kAllMaxQuestionText);
+  // The SQLite file declares no lengths to widen: the question is not asked.
+  o.allVariableAsMax = choice_ != Choice::Sqlite && allVariableAsMax && ui.askYesNo(kAllMaxQuestionText);
   o.addCollateClauses = addCollateClauses;
   o.skipKeysAndIndexes = skipKeysAndIndexes;
   return true;

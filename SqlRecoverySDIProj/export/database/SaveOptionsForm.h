@@ -25,6 +25,10 @@ extern const std::u16string kWaitForConnectionText;  // "Please wait while progr
 extern const std::u16string kScriptFolderPickerTitle;  // "Select location to save repaired file(s)."
 extern const std::u16string kTestConnectionText;     // "Test Database Connection"
 extern const std::u16string kTestLogColumnText;      // "Test Log"
+extern const std::u16string kSqliteChoiceText;       // "SQLite database file"
+extern const std::u16string kEnterSqlitePathText;    // "Please enter a path for the SQLite database file."
+extern const std::u16string kReplaceSqliteFileText;  // "The SQLite database file already exists. Replace it?"
+extern const std::u16string kSqliteFilePickerTitle;  // "Select the SQLite database file to write."
 
 // Which controls of the dialog accept input.
 struct SaveFormControls {
@@ -37,12 +41,16 @@ struct SaveFormControls {
   bool scriptFolder = false;
   bool browseButton = false;
   bool oneInsertPerRow = false;
+  bool sqlitePath = false;
+  bool sqliteBrowseButton = false;
   bool operator==(const SaveFormControls&) const = default;
 };
 
 class SaveOptionsForm {
  public:
-  enum class Choice { Database, Scripts };
+  // The two choices of the Save command, and a SQLite database file for
+  // those without a server at hand.
+  enum class Choice { Database, Scripts, Sqlite };
 
   // The dialog's start: the database choice with Windows authentication,
   // schema and data.
@@ -54,6 +62,7 @@ class SaveOptionsForm {
   std::u16string userName;
   std::u16string password;
   std::u16string scriptFolder;
+  std::u16string sqlitePath;
   bool oneInsertPerRow = false;
   bool allVariableAsMax = false;
   bool addCollateClauses = false;
@@ -68,6 +77,7 @@ class SaveOptionsForm {
   // --- choices ---
   void chooseDatabase();
   void chooseScripts();
+  void chooseSqlite();
   void chooseWindowsAuthentication();
   void chooseSqlServerAuthentication();
   void chooseSchemaAndData();
@@ -88,11 +98,17 @@ class SaveOptionsForm {
   bool mayBrowse(UiPort& ui);
   // The folder browser returned path: trimmed, taken when it is a folder.
   bool scriptFolderChosen(const std::u16string& path);
+  // The file chooser returned path: trimmed, ".sqlite" added to a name
+  // without an extension; false (nothing taken) for an empty path or a
+  // folder.
+  bool sqlitePathChosen(const std::u16string& path);
   // Cancel: false after the wait box while an operation runs.
   bool mayCancel(UiPort& ui);
 
   // OK: runs the checks in order; the first failing one shows its box and
-  // returns false. On success the run-wide export options are written.
+  // returns false. On success the run-wide export options are written. The
+  // SQLite choice needs a file path in an existing folder, and asks before
+  // an existing file is replaced (No keeps the dialog open).
   bool accept(UiPort& ui);
 
  private:

@@ -12,7 +12,9 @@
 #include "export/scripts/BatchFile.h"
 #include "export/scripts/CreateTableText.h"
 #include "export/scripts/ExportSelection.h"
+#include "export/scripts/ExportedObjects.h"
 #include "export/scripts/ScriptTextFile.h"
+#include "export/scripts/ShellReplayScript.h"
 #include "export/scripts/SqlNames.h"
 #include "export/scripts/TableRowsExport.h"
 
@@ -32,12 +34,6 @@ std::u16string lowerAscii(std::u16string text) {
   for (char16_t& c : text)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
   return text;
-}
-
-bool isModuleType(const std::u16string& code) {
-  for (const std::u16string& accepted : {objtype::kProcedure, objtype::kScalarFunction, objtype::kInlineFunction, objtype::kTrigger, objtype::kView, objtype::kDefault, objtype::kUniqueConstraint, objtype::kTableType, objtype::kTableFunction})
-    if (code == accepted) return true;
-  return false;
 }
 
 }  // namespace
@@ -78,6 +74,16 @@ std::u16string creatingDatabaseScript(const std::u16string& collation) {
 ScriptExport::ScriptExport(ScriptExportJob job) : job_(std::move(job)) {}
 ScriptExport::~ScriptExport() = default;
 
+void ScriptExport::addCreationScript(const std::u16string& relativePath) {
+  batch_->addCreationScript(relativePath);
+  shell_->addCreationScript(relativePath);
+}
+
+void ScriptExport::addDatabaseScript(const std::u16string& relativePath) {
+  batch_->addDatabaseScript(relativePath);
+  shell_->addDatabaseScript(relativePath);
+}
+
 void ScriptExport::line(const std::u16string& text) { job_.app.appendOutputLine(job_.ui, text); }
 
 void ScriptExport::end() {
@@ -107,7 +113,7 @@ void ScriptExport::writeUserTypes() {
   std::u16string text = u"use " + kDatabaseReference + u"\r\nGO\r\n";
   for (const std::u16string& s : statements) text += s + u"\r\nGO\r\n";
   scriptfile::create(joinPathText(databaseFolder_, u"userdefinedatatype.sql"), text);
-  batch_->addCreationScript(u"userdefinedatatype.sql");
+  addCreationScript(u"userdefinedatatype.sql");
 }
 
 void ScriptExport::exportTable(const ObjectEntry& object, bool systemTable) {
@@ -140,7 +146,7 @@ void ScriptExport::exportTable(const ObjectEntry& object, bool systemTable) {
   line(announce);
   job_.ui.statusText(announce);
   scriptfile::create(master, u"\r\n:r \"Tables\\" + t + u"\\" + t + u".sql\"");
-  batch_->addCreationScript(u"Tables\\" + t + u"\\maintablescript.sql");
+  addCreationScript(u"Tables\\" + t + u"\\maintablescript.sql");
 
   if (!app.LegacyLayout && !app.exportOptions.skipKeysAndIndexes) {
     std::u16string text;
@@ -176,14 +182,7 @@ void ScriptExport::exportTable(const ObjectEntry& object, bool systemTable) {
 }
 
 const WrittenColumnNames& ScriptExport::namesOf(std::int32_t objectId) {
-  auto it = namesByTable_.find(objectId);
-  if (it != namesByTable_.end()) return it->second;
-  WrittenColumnNames names;
-  if (const ObjectEntry* object = job_.catalog->objectById(objectId)) {
-    std::vector<ColumnDefinition> columns = job_.catalog->buildTableDefinition(*object);
-    names = writtenNamesOf(columns, columnNamesAsWritten(columns));
-  }
-  return namesByTable_.emplace(objectId, std::move(names)).first->second;
+  return writtenNamesOfTable(*job_.catalog, namesByTable_, objectId);
 }
 
 void ScriptExport::WriteLegacyPrimaryKeyFiles() {
@@ -197,7 +196,7 @@ void ScriptExport::WriteLegacyPrimaryKeyFiles() {
     scriptfile::ensureFolder(folder);
     const std::u16string name = wide::number(static_cast<std::int64_t>(k)) + u".sql";
     scriptfile::create(joinPathText(folder, name), text);
-    batch_->addDatabaseScript(u"altertablecommandPrimarykeys\\" + name);
+    addDatabaseScript(u"altertablecommandPrimarykeys\\" + name);
     ++k;
   }
 }
@@ -212,7 +211,7 @@ void ScriptExport::WriteForeignKeyFiles() {
     scriptfile::ensureFolder(folder);
     const std::u16string name = wide::number(static_cast<std::int64_t>(k)) + u".sql";
     scriptfile::create(joinPathText(folder, name), text);
-    batch_->addDatabaseScript(u"altertablecommandforeignkeys\\" + name);
+    addDatabaseScript(u"altertablecommandforeignkeys\\" + name);
   }
 }
 
@@ -243,7 +242,7 @@ void ScriptExport::WriteModuleFiles() {
       const std::u16string folderPath = joinPathText(databaseFolder_, folder);
       scriptfile::ensureFolder(folderPath);
       scriptfile::create(joinPathText(folderPath, file), u"GO\r\n" + m.text);
-      batch_->addDatabaseScript(folder + u"\\" + file);
+      addDatabaseScript(folder + u"\\" + file);
     }
     job_.ui.progressPosition(++progress_);
   }
@@ -298,11 +297,12 @@ std::u16string ScriptExport::run() {
     end();
     return {};
   }
+  shell_ = std::make_unique<ShellReplayScript>(databaseFolder_);
 
   scriptfile::create(databaseScript, creatingDatabaseScript(databaseCollationName(app)));
   line(u"Creating File \" " + databaseScript + u" \"");
   batch_->writeHead();
-  batch_->addCreationScript(exportName + u".sql");
+  addCreationScript(exportName + u".sql");
   writeUserTypes();
 
   ui.progressRange(0, job_.selection.objectCount());
@@ -315,7 +315,7 @@ std::u16string ScriptExport::run() {
         exportTable(object, group == TreeGroup::SystemTables);
         continue;
       }
-      if (!isModuleType(object.typeCode)) continue;
+      if (!isExportedModuleType(object.typeCode)) continue;
       modules_.push_back({job_.catalog->moduleTextOf(object.objectId), object.typeCode});
       ui.progressPosition(++progress_);
     }
@@ -327,6 +327,9 @@ std::u16string ScriptExport::run() {
   WriteModuleFiles();
 
   batch_->finish();
+  // The shell twin is an extra: when it cannot be written, the folder still
+  // replays with the batch file (the command line tells).
+  shell_->finish();
   ui.progressPosition(job_.selection.objectCount());
   app.stopRequested = 0;
   ui.showProgress(false);

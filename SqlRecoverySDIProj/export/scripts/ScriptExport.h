@@ -4,9 +4,11 @@
 // sqlcmd. Layout under the database folder D (the cleaned data-file name):
 //   N.sql                        drops and creates the database
 //   mainsqlscript.bat            the replay batch (ANSI code page)
+//   mainsqlscript.sh             the same replay for sqlcmd on Linux and macOS
 //   userdefinedatatype.sql       alias types, when there are any
 //   Tables/t/t.sql               CREATE TABLE, keys, indexes, first rows
 //   Tables/t/maintablescript.sql sqlcmd includes of t.sql and its parts
+//   Tables/t/maintablescript.unix.sql  the same with "/" separators, for the .sh
 //   Blob_t/n_blob                large binary values, loaded at replay
 //   altertablecommandPrimarykeys/k.sql, altertablecommandforeignkeys/k.sql
 //   Storeprocedure/, Triggers/, Functions/, Views/  one module per file
@@ -28,6 +30,7 @@ class DatabaseFile;
 class ExportSelection;
 class UiPort;
 class BatchFile;
+class ShellReplayScript;
 class DamageSink;
 
 // The data file's name without folder, ".mdf"/".MDF", "-" and " ".
@@ -93,6 +96,9 @@ class ScriptExport {
   void WriteLegacyPrimaryKeyFiles();
   void WriteForeignKeyFiles();
   void WriteModuleFiles();
+  // A replay step, for the batch file and its shell twin alike.
+  void addCreationScript(const std::u16string& relativePath);
+  void addDatabaseScript(const std::u16string& relativePath);
   const WrittenColumnNames& namesOf(std::int32_t objectId);
   void line(const std::u16string& text);
   void end();
@@ -101,6 +107,7 @@ class ScriptExport {
   ScriptExportContext script_;
   LiteralContext literals_;
   std::unique_ptr<BatchFile> batch_;
+  std::unique_ptr<ShellReplayScript> shell_;
   std::u16string databaseFolder_;
   std::u16string tablesFolder_;
   int unicodeCounter_ = 0;

@@ -175,14 +175,6 @@ bool hasNonAscii(const std::u16string& v) {
   return false;
 }
 
-// datetime and smalldatetime read "yyyy-mm-dd hh:mm:ss" by the session's
-// date format (British, German, French or Italian swap month and day); the
-// ISO 8601 form "yyyy-mm-ddThh:mm:ss" reads the same under every language.
-std::u16string isoDateTime(std::u16string v) {
-  if (v.size() >= 19 && v[4] == u'-' && v[7] == u'-' && v[10] == u' ' && v[13] == u':') v[10] = u'T';
-  return v;
-}
-
 bool isNumberText(const std::u16string& v) {
   std::size_t i = 0;
   if (i < v.size() && (v[i] == u'-' || v[i] == u'+')) ++i;
@@ -221,60 +213,39 @@ std::u16string castOf(const std::u16string& expression, const std::u16string& ty
 // A character value without a base type: nvarchar keeps every character.
 std::u16string variantText(const std::u16string& v) { return castOf(quotedForReplay(v, true), u"nvarchar(4000)"); }
 
+// The largest scale of time, datetime2 and datetimeoffset, and the largest
+// precision of decimal and numeric.
+constexpr int kLargestTimeScale = 7;
+constexpr int kLargestPrecision = 38;
+
 // A sql_variant value with its base type: CAST(42 AS int), CAST(N'...' AS
 // nvarchar(10)), so the replayed variant holds the type the source held.
 std::u16string variantLiteral(const std::u16string& v, const SqlVariantBase& base) {
-  const std::u16string s = wide::number(base.scale);
-  auto number = [&](const std::u16string& type) { return isNumberText(v) ? castOf(v, type) : variantText(v); };
-  auto quoted = [&](const std::u16string& type) {
-    return v.empty() ? variantText(v) : castOf(quotedForReplay(v, hasNonAscii(v)), type);
-  };
+  const std::optional<std::u16string> type = sqlVariantCastType(base, v);
+  if (!type) return variantText(v);
   switch (base.systemTypeId) {
-    case systype::kTinyInt: return number(u"tinyint");
-    case systype::kSmallInt: return number(u"smallint");
-    case systype::kInt: return number(u"int");
-    case systype::kBigInt: return number(u"bigint");
-    case systype::kMoney: return number(u"money");
-    case systype::kSmallMoney: return number(u"smallmoney");
-    case systype::kReal: return number(u"real");
-    case systype::kFloat: return number(u"float");
-    case systype::kDecimal:
-    case systype::kNumeric: {
-      if (base.precision < 1 || base.precision > 38 || base.scale > base.precision) return variantText(v);
-      const std::u16string name = base.systemTypeId == systype::kDecimal ? u"decimal(" : u"numeric(";
-      return number(name + wide::number(base.precision) + u"," + s + u")");
-    }
     case systype::kBit:
-      if (v == u"True") return castOf(u"1", u"bit");
-      if (v == u"False") return castOf(u"0", u"bit");
-      return variantText(v);
-    case systype::kDate: return quoted(u"date");
-    case systype::kTime: return quoted(u"time(" + s + u")");
-    case systype::kDateTime2: return quoted(u"datetime2(" + s + u")");
-    case systype::kDateTimeOffset: return quoted(u"datetimeoffset(" + s + u")");
-    case systype::kDateTime:
-      return v.empty() ? variantText(v) : castOf(quotedForReplay(isoDateTime(v), false), u"datetime");
-    case systype::kSmallDateTime:
-      return v.empty() ? variantText(v) : castOf(quotedForReplay(isoDateTime(v), false), u"smalldatetime");
-    case systype::kUniqueIdentifier: return quoted(u"uniqueidentifier");
+      return castOf(v == u"True" ? u"1" : u"0", *type);
     case systype::kBinary:
-    case systype::kVarBinary: {
-      if (!v.empty() && !isHexText(v)) return variantText(v);
-      const std::u16string name = base.systemTypeId == systype::kBinary ? u"binary(" : u"varbinary(";
-      return castOf(v.empty() ? u"0x" : v, name + lengthIn(base.maxLength, 8000) + u")");
-    }
-    case systype::kChar:
-    case systype::kVarChar: {
-      const std::u16string name = base.systemTypeId == systype::kChar ? u"char(" : u"varchar(";
-      return castOf(quotedForReplay(v, hasNonAscii(v)), name + lengthIn(base.maxLength, 8000) + u")");
-    }
+    case systype::kVarBinary:
+      return castOf(v.empty() ? u"0x" : v, *type);
+    case systype::kDateTime:
+    case systype::kSmallDateTime:
+      return castOf(quotedForReplay(isoDateTime(v), false), *type);
     case systype::kNChar:
-    case systype::kNVarChar: {
-      const std::u16string name = base.systemTypeId == systype::kNChar ? u"nchar(" : u"nvarchar(";
-      return castOf(quotedForReplay(v, true), name + lengthIn(base.maxLength / 2, 4000) + u")");
-    }
+    case systype::kNVarChar:
+      return castOf(quotedForReplay(v, true), *type);
+    case systype::kChar:
+    case systype::kVarChar:
+    case systype::kDate:
+    case systype::kTime:
+    case systype::kDateTime2:
+    case systype::kDateTimeOffset:
+    case systype::kUniqueIdentifier:
+      return castOf(quotedForReplay(v, hasNonAscii(v)), *type);
     default:
-      return variantText(v);
+      // The number bases: the text was checked to be a number.
+      return castOf(v, *type);
   }
 }
 
@@ -285,6 +256,54 @@ std::u16string todayText() {
   std::tm local{};
   localtime_r(&now, &local);
   return wide::format("%d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+std::u16string isoDateTime(std::u16string value) {
+  if (value.size() >= 19 && value[4] == u'-' && value[7] == u'-' && value[10] == u' ' && value[13] == u':')
+    value[10] = u'T';
+  return value;
+}
+
+std::optional<std::u16string> sqlVariantCastType(const SqlVariantBase& base, const std::u16string& v) {
+  auto when = [](bool fits, std::u16string type) -> std::optional<std::u16string> {
+    if (!fits) return std::nullopt;
+    return type;
+  };
+  const bool number = isNumberText(v);
+  const std::u16string scale = wide::number(base.scale);
+  const bool timeScale = base.scale <= kLargestTimeScale;
+  switch (base.systemTypeId) {
+    case systype::kTinyInt: return when(number, u"tinyint");
+    case systype::kSmallInt: return when(number, u"smallint");
+    case systype::kInt: return when(number, u"int");
+    case systype::kBigInt: return when(number, u"bigint");
+    case systype::kMoney: return when(number, u"money");
+    case systype::kSmallMoney: return when(number, u"smallmoney");
+    case systype::kReal: return when(number, u"real");
+    case systype::kFloat: return when(number, u"float");
+    case systype::kDecimal:
+    case systype::kNumeric:
+      return when(number && base.precision >= 1 && base.precision <= kLargestPrecision && base.scale <= base.precision,
+                  (base.systemTypeId == systype::kDecimal ? u"decimal(" : u"numeric(") +
+                      wide::number(base.precision) + u"," + scale + u")");
+    case systype::kBit: return when(v == u"True" || v == u"False", u"bit");
+    case systype::kDate: return when(!v.empty(), u"date");
+    case systype::kDateTime: return when(!v.empty(), u"datetime");
+    case systype::kSmallDateTime: return when(!v.empty(), u"smalldatetime");
+    case systype::kUniqueIdentifier: return when(!v.empty(), u"uniqueidentifier");
+    case systype::kTime: return when(!v.empty() && timeScale, u"time(" + scale + u")");
+    case systype::kDateTime2: return when(!v.empty() && timeScale, u"datetime2(" + scale + u")");
+    case systype::kDateTimeOffset: return when(!v.empty() && timeScale, u"datetimeoffset(" + scale + u")");
+    case systype::kBinary: return when(v.empty() || isHexText(v), u"binary(" + lengthIn(base.maxLength, 8000) + u")");
+    case systype::kVarBinary:
+      return when(v.empty() || isHexText(v), u"varbinary(" + lengthIn(base.maxLength, 8000) + u")");
+    case systype::kChar: return u"char(" + lengthIn(base.maxLength, 8000) + u")";
+    case systype::kVarChar: return u"varchar(" + lengthIn(base.maxLength, 8000) + u")";
+    // The stored length of the Unicode bases is in bytes, two a character.
+    case systype::kNChar: return u"nchar(" + lengthIn(base.maxLength / 2, 4000) + u")";
+    case systype::kNVarChar: return u"nvarchar(" + lengthIn(base.maxLength / 2, 4000) + u")";
+    default: return std::nullopt;
+  }
 }
 
 std::u16string SqlLiteral(const MaterializedColumn& cell, const LiteralContext& context) {

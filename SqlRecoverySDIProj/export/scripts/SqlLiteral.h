@@ -1,6 +1,7 @@
 #pragma once
 // The SQL literal of one recovered value, as an INSERT statement lists it.
 
+#include <optional>
 #include <string>
 
 #include "rows/MaterializedRow.h"
@@ -29,3 +30,19 @@ std::u16string todayText();
 // values are written as recovered; an empty binary value is 0x; a
 // sql_variant value is cast to its base type.
 std::u16string SqlLiteral(const MaterializedColumn& cell, const LiteralContext& context);
+
+// datetime and smalldatetime read "yyyy-mm-dd hh:mm:ss" by the session's date
+// format (British, German, French or Italian swap month and day); this gives
+// the ISO 8601 form "yyyy-mm-ddThh:mm:ss..." every language reads alike.
+// Other texts come back unchanged.
+std::u16string isoDateTime(std::u16string value);
+
+// The T-SQL type a sql_variant value is cast to so that it keeps its base
+// type: "int", "decimal(10,2)", "datetime2(3)", "nvarchar(20)",
+// "varbinary(8000)". The name comes from a fixed list and every number is
+// formatted here, so no byte of the file reaches a statement as text.
+// Nothing for a base type outside the list, a precision or scale out of
+// range, or a value text that is not what the base type reads (a number
+// base with a text that is no number, a binary base with a text that is no
+// hexadecimal, an empty date): such a value goes as nvarchar text.
+std::optional<std::u16string> sqlVariantCastType(const SqlVariantBase& base, const std::u16string& valueText);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "OdbcTestSupport.h"
 #include "RecordingDataAccess.h"
 #include "catalog/CatalogBuilder.h"
 #include "catalog/ModuleTexts.h"
@@ -18,6 +19,7 @@
 #include "common/WideText.h"
 #include "engine/DatabaseFile.h"
 #include "engine/MemoryByteSource.h"
+#include "export/database/OdbcRecordset.h"
 #include "export/scripts/ObjectListSelection.h"
 #include "testing/DatabaseBuilder.h"
 #include "testing/TestFiles.h"
@@ -130,6 +132,8 @@ struct Exported {
   CKelvraTarnwellProjApp app;
   StoppingUi ui{&app};
   RecordingDataAccess access;
+  // Where the export goes instead of the recording, when set.
+  DataAccess* target = nullptr;
   std::unique_ptr<DatabaseFile> file;
   std::unique_ptr<Catalog> catalog;
   fs::path folder;
@@ -162,7 +166,7 @@ struct Exported {
     else
       for (TreeGroup g : kExportGroupOrder)
         if (g != TreeGroup::SystemTables) selection.checkGroup(g);
-    DatabaseExportJob job{app, ui, file.get(), catalog.get(), selection, access,
+    DatabaseExportJob job{app, ui, file.get(), catalog.get(), selection, target != nullptr ? *target : access,
                           ProviderDrivers::defaults(access.drivers), false, u"2024-03-05"};
     ui.clear();
     result = DatabaseExport(job).run();
@@ -339,6 +343,135 @@ TEST(DatabaseExport, ValuesOfEveryKindOfColumn) {
   ASSERT_EQ(lineRows.size(), 2u);
   EXPECT_EQ(lineRows[0].values[1], DbValue::ofText(u"NULL"));
   EXPECT_TRUE(lineRows[1].values[1].isEmpty());
+}
+
+// A table with a sql_variant column of every base kind the statement casts
+// differently, under names with blanks, brackets and non-ASCII letters.
+TableDescription variants(const std::u16string& tableName, const std::u16string& variantName,
+                          const std::u16string& noteName) {
+  TableDescription t;
+  t.name = tableName;
+  t.columns = {col(u"Id", xtype::kInt, 0, false), col(variantName, xtype::kSqlVariant), col(noteName, xtype::kNVarChar, 10)};
+  auto row = [](const char16_t* id, SqlValue variant, const char16_t* note) {
+    return std::vector<SqlValue>{v(id), std::move(variant), v(note)};
+  };
+  t.rows = {row(u"1", SqlValue::variant(xtype::kInt, u"42"), u"a"),
+            row(u"2", SqlValue::variant(xtype::kDecimal, u"12.50"), u"b"),
+            row(u"3", SqlValue::variant(xtype::kDateTime, u"1996-07-04 10:15:00.123"), u"c"),
+            row(u"4", SqlValue::variant(xtype::kNVarChar, u"Ü 王"), u"d"),
+            row(u"5", SqlValue::variant(xtype::kVarBinary, u"0x0102FF"), u"e"),
+            row(u"6", SqlValue::null(), u"f"),
+            row(u"7", SqlValue::variant(xtype::kInt, u"-7"), u"g")};
+  return t;
+}
+
+// The base type each row's variant is cast to in the statement (empty: the
+// variant is NULL and left out).
+const std::vector<std::u16string> kVariantCasts = {u"int",      u"decimal(18,2)", u"datetime", u"nvarchar(4000)",
+                                                   u"varbinary(8000)", u"",          u"int"};
+
+TEST(DatabaseExport, SqlVariantColumnKeepsItsNameAndItsBaseTypes) {
+  DatabaseDescription d;
+  d.tables = {variants(u"Odd]Vars 表", u"Va]lue 值", u"No te [x")};
+  Exported e;
+  e.run(d, "db-export-variants");
+  ASSERT_TRUE(e.result);
+  const auto added = e.access.callsOf("rs.addNew");
+  ASSERT_EQ(added.size(), kVariantCasts.size());
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    // Every name as stored: the recordset brackets it and doubles "]".
+    EXPECT_EQ(added[i].fields, (std::vector<std::u16string>{u"Id", u"Va]lue 值", u"No te [x"}));
+    EXPECT_EQ(added[i].values[1].castType, kVariantCasts[i]) << i;
+  }
+  EXPECT_EQ(added[0].values[1], DbValue::ofText(u"42").castTo(u"int"));
+  EXPECT_EQ(added[1].values[1], DbValue::ofText(u"12.50").castTo(u"decimal(18,2)"));
+  EXPECT_EQ(added[2].values[1], DbValue::ofText(u"1996-07-04T10:15:00.123").castTo(u"datetime"));
+  EXPECT_EQ(added[3].values[1], DbValue::ofText(u"Ü 王").castTo(u"nvarchar(4000)"));
+  EXPECT_EQ(added[4].values[1], DbValue::ofBytes({0x01, 0x02, 0xFF}).castTo(u"varbinary(8000)"));
+  EXPECT_TRUE(added[5].values[1].isEmpty());
+  // The statements the ODBC recordset prepares for these rows.
+  const std::u16string head = u"INSERT INTO [Odd]]Vars 表] ([Id], [Va]]lue 值], [No te [x]) VALUES (?, ";
+  EXPECT_EQ(OdbcRecordset::statementFor(u"Odd]Vars 表", added[1].fields, added[1].values),
+            head + u"CAST(? AS decimal(18,2)), ?)");
+  EXPECT_EQ(OdbcRecordset::statementFor(u"Odd]Vars 表", added[5].fields, added[5].values),
+            u"INSERT INTO [Odd]]Vars 表] ([Id], [No te [x]) VALUES (?, ?)");
+  EXPECT_TRUE(e.hasRow(u"Total Number of record inserted =  7 ."));
+}
+
+// The live export's connections, sent to one SQLite file through the SQLite
+// ODBC driver; the database creation SQLite has no statement for is answered
+// as done. Everything else (CREATE TABLE, the recordset's prepared INSERTs)
+// runs in SQLite.
+class SqliteTarget : public DataAccess {
+ public:
+  explicit SqliteTarget(std::u16string connectionString) : connectionString_(std::move(connectionString)) {}
+  std::unique_ptr<Connection> createConnection() override {
+    return std::make_unique<Redirected>(connectionString_, odbc_.createConnection());
+  }
+  std::vector<std::u16string> installedDrivers() override { return {u"FreeTDS"}; }
+
+ private:
+  class Redirected : public Connection {
+   public:
+    Redirected(std::u16string connectionString, std::unique_ptr<Connection> inner)
+        : connectionString_(std::move(connectionString)), inner_(std::move(inner)) {}
+    DbError open(const std::u16string&, const std::u16string&, const std::u16string&) override {
+      return inner_->open(connectionString_, u"", u"");
+    }
+    DbError execute(const std::u16string& text) override {
+      if (text.rfind(u"create database ", 0) == 0) return DbError::ok();
+      return inner_->execute(text);
+    }
+    void close() override { inner_->close(); }
+    std::unique_ptr<Recordset> createRecordset() override { return inner_->createRecordset(); }
+
+   private:
+    std::u16string connectionString_;
+    std::unique_ptr<Connection> inner_;
+  };
+
+  std::u16string connectionString_;
+  OdbcDataAccess odbc_{5};
+};
+
+// End to end over a real ODBC driver: the writer's table, the export's CREATE
+// TABLE, and per row the statement the driver received with the variant cast
+// to its base type. SQLite has no escape for "]" inside brackets, so the
+// names here hold blanks, "[" and non-ASCII letters (the test above has "]").
+TEST(DatabaseExport, LiveExportOverOdbcSendsEachVariantWithItsBaseType) {
+  const auto driver = odbctest::sqliteDriver();
+  if (!driver) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+  const odbctest::Utf8CharacterSet utf8;
+  const fs::path folder = testfiles::freshFolder(VANTREL_TEST_WORK_DIR, "db-export-odbc-variants");
+  const fs::path trace = folder / "trace.txt";
+  const std::u16string target = odbctest::sqliteConnectionString(*driver, folder / "target.db");
+  SqliteTarget sqlite(odbctest::withTrace(target, trace));
+  DatabaseDescription d;
+  d.tables = {variants(u"Odd Vars 表", u"Va lue 值", u"No te [x")};
+  Exported e;
+  e.target = &sqlite;
+  e.run(d, "db-export-odbc-variants-log");
+  ASSERT_TRUE(e.result);
+  EXPECT_TRUE(e.hasRow(u"Total Number of record inserted =  7 ."));
+
+  using odbctest::TracedStatement;
+  const std::string head = "INSERT INTO [Odd Vars 表] ([Id], [Va lue 值], [No te [x]) VALUES (?, ";
+  const std::vector<TracedStatement> expected = {
+      {head + "CAST(? AS int), ?)", {"'1'", "'42'", "'a'"}},
+      {head + "CAST(? AS decimal(18,2)), ?)", {"'2'", "'12.50'", "'b'"}},
+      {head + "CAST(? AS datetime), ?)", {"'3'", "'1996-07-04T10:15:00.123'", "'c'"}},
+      {head + "CAST(? AS nvarchar(4000)), ?)", {"'4'", "'Ü 王'", "'d'"}},
+      {head + "CAST(? AS varbinary(8000)), ?)", {"'5'", "[BLOB]'", "'e'"}},
+      {"INSERT INTO [Odd Vars 表] ([Id], [No te [x]) VALUES (?, ?)", {"'6'", "'f'"}},
+      {head + "CAST(? AS int), ?)", {"'7'", "'-7'", "'g'"}},
+  };
+  EXPECT_EQ(odbctest::tracedStatements(trace, "INSERT"), expected);
+  // Every row arrived, under the names as stored.
+  using Column = std::vector<std::optional<std::u16string>>;
+  EXPECT_EQ(odbctest::column(target, u"select [No te [x] from [Odd Vars 表] order by [Id]"),
+            (Column{u"a", u"b", u"c", u"d", u"e", u"f", u"g"}));
+  EXPECT_EQ(odbctest::column(target, u"select [Va lue 值] from [Odd Vars 表] where [Id] in (1, 4, 6, 7) order by [Id]"),
+            (Column{u"42", u"Ü 王", std::nullopt, u"-7"}));
 }
 
 TEST(DatabaseExport, ExistingDatabaseErrorIsIgnoredAndTheExportGoesOn) {

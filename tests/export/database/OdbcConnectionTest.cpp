@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "OdbcTestSupport.h"
+#include "common/TypeClass.h"
 #include "common/WideText.h"
 #include "export/database/OdbcRecordset.h"
+#include "export/database/RowValues.h"
 #include "testing/TestFiles.h"
 
 namespace {
@@ -29,6 +31,7 @@ class OdbcConnectionTest : public ::testing::Test {
     return odbctest::column(connectionString, query, binary);
   }
 
+  odbctest::Utf8CharacterSet utf8;
   std::u16string driver;
   fs::path folder;
   std::u16string connectionString;
@@ -98,6 +101,57 @@ TEST_F(OdbcConnectionTest, PreparedInsertsKeepStringsBytesAndDefaults) {
   for (std::size_t i = 0; i < bytes.size(); ++i) EXPECT_EQ((*data[0])[i], bytes[i]) << i;
 }
 
+// Each sql_variant parameter is cast to its base type in the statement the
+// driver receives, and a row whose base types differ from the row before
+// gets its own statement. SQLite takes every T-SQL type name in CAST (any
+// words with up to two numbers) but converts by its own affinity rules, so
+// what was sent is read from the driver's trace; what SQLite stored is
+// checked where its cast keeps the value (integers, reals, text).
+TEST_F(OdbcConnectionTest, VariantParametersCarryTheirBaseTypeRowByRow) {
+  const fs::path trace = folder / "trace.txt";
+  const std::u16string traced = odbctest::withTrace(connectionString, trace);
+  auto connection = access.createConnection();
+  { const DbError opened = connection->open(traced, u"", u""); ASSERT_FALSE(opened.failed()) << wide::toUtf8(opened.message); }
+  // A column without a declared type keeps each value as the cast made it.
+  ASSERT_FALSE(connection->execute(u"create table [va 表] ([id] integer primary key, [v al] , [note])").failed());
+  auto rows = connection->createRecordset();
+  ASSERT_FALSE(rows->open(u"va 表").failed());
+  const std::vector<std::u16string> fields = {u"id", u"v al", u"note"};
+  auto id = [](const char16_t* n) { return DbValue::ofText(n); };
+  const std::vector<std::vector<DbValue>> input = {
+      {id(u"1"), DbValue::ofText(u"42").castTo(u"int"), DbValue::ofText(u"n1")},
+      {id(u"2"), DbValue::ofText(u"12.50").castTo(u"decimal(10,2)"), DbValue::ofText(u"n2")},
+      {id(u"3"), DbValue::ofText(u"-7").castTo(u"int"), DbValue::ofText(u"n3")},
+      {id(u"4"), DbValue::empty(), DbValue::ofText(u"n4")},
+      {id(u"5"), DbValue::ofText(u"Ü text").castTo(u"nvarchar(20)"), DbValue::ofText(u"n5")},
+      {id(u"6"), DbValue::ofBytes({0x01, 0x02}).castTo(u"varbinary(8000)"), DbValue::ofText(u"n6")},
+      {id(u"7"), DbValue::ofText(u"8"), DbValue::ofText(u"n7")},
+  };
+  for (const auto& values : input) {
+    const DbError added = rows->addNew(fields, values);
+    EXPECT_FALSE(added.failed()) << wide::toUtf8(added.message);
+  }
+  rows->close();
+  connection->close();
+
+  using odbctest::TracedStatement;
+  const std::string head = "INSERT INTO [va 表] ([id], [v al], [note]) VALUES (?, ";
+  const std::vector<TracedStatement> expected = {
+      {head + "CAST(? AS int), ?)", {"'1'", "'42'", "'n1'"}},
+      {head + "CAST(? AS decimal(10,2)), ?)", {"'2'", "'12.50'", "'n2'"}},
+      {head + "CAST(? AS int), ?)", {"'3'", "'-7'", "'n3'"}},
+      {"INSERT INTO [va 表] ([id], [note]) VALUES (?, ?)", {"'4'", "'n4'"}},
+      {head + "CAST(? AS nvarchar(20)), ?)", {"'5'", "'Ü text'", "'n5'"}},
+      {head + "CAST(? AS varbinary(8000)), ?)", {"'6'", "[BLOB]'", "'n6'"}},
+      {head + "?, ?)", {"'7'", "'8'", "'n7'"}},
+  };
+  EXPECT_EQ(odbctest::tracedStatements(trace, "INSERT"), expected);
+
+  using Column = std::vector<std::optional<std::u16string>>;
+  EXPECT_EQ(column(u"select typeof([v al]) || ':' || [v al] from [va 表] where id <> 6 order by id"),
+            (Column{u"integer:42", u"real:12.5", u"integer:-7", std::nullopt, u"text:Ü text", u"text:8"}));
+}
+
 TEST_F(OdbcConnectionTest, IntegrityViolationDiscardsOnlyThatRow) {
   auto connection = access.createConnection();
   { const DbError opened = connection->open(connectionString, u"", u""); ASSERT_FALSE(opened.failed()) << wide::toUtf8(opened.message); }
@@ -141,6 +195,46 @@ TEST_F(OdbcConnectionTest, DriverThatIsNotInstalledIsProviderNotFound) {
 TEST(OdbcRecordsetText, InsertTextBracketsEveryName) {
   EXPECT_EQ(OdbcRecordset::insertText(u"t]x", {u"a", u"b]c"}), u"INSERT INTO [t]]x] ([a], [b]]c]) VALUES (?, ?)");
   EXPECT_EQ(OdbcRecordset::insertText(u"t", {}), u"INSERT INTO [t] DEFAULT VALUES");
+}
+
+// The statement of a row of sql_variant cells: each marker is cast to its
+// value's base type, from the row's materialised cells to the text.
+TEST(OdbcRecordsetText, VariantMarkersAreCastToTheirBaseTypes) {
+  auto variant = [](std::u16string text, std::optional<SqlVariantBase> base) {
+    MaterializedColumn c;
+    c.typeIndex = tc::kSqlVariant;
+    c.typeText = u"sql_variant(8016)";
+    c.valueText = std::move(text);
+    c.isNullable = 1;
+    c.variantBase = base;
+    return c;
+  };
+  MaterializedColumn id;
+  id.typeIndex = tc::kInt;
+  id.typeText = u"int(4)";
+  id.valueText = u"7";
+  MaterializedColumn nullVariant = variant(u"NULL", SqlVariantBase{systype::kInt, 0, 0, 0});
+  nullVariant.isNull = true;
+  MaterializedRow row;
+  row.columns = {id,
+                 variant(u"42", SqlVariantBase{systype::kInt, 0, 0, 0}),
+                 variant(u"12.50", SqlVariantBase{systype::kDecimal, 0, 10, 2}),
+                 variant(u"2024-03-01 10:15:00.123", SqlVariantBase{systype::kDateTime, 0, 0, 0}),
+                 variant(u"Ü text", SqlVariantBase{systype::kNVarChar, 40, 0, 0}),
+                 variant(u"0x0102", SqlVariantBase{systype::kVarBinary, 8000, 0, 0}),
+                 variant(u"2024-03-01 10:15:30.123", SqlVariantBase{systype::kDateTime2, 0, 0, 3}),
+                 nullVariant,
+                 variant(u"plain", std::nullopt)};
+  const FieldList fields{{u"Id", u"V int", u"V]dec", u"V 日期", u"V text", u"V bin", u"V dt2", u"V null", u"V plain"},
+                         {0, 1, 2, 3, 4, 5, 6, 7, 8}};
+  const std::vector<DbValue> values = BuildRowValues(row, fields, RowValueContext{});
+  EXPECT_EQ(OdbcRecordset::statementFor(u"Odd [table]", fields.names, values),
+            u"INSERT INTO [Odd [table]]] ([Id], [V int], [V]]dec], [V 日期], [V text], [V bin], [V dt2], [V plain]) "
+            u"VALUES (?, CAST(? AS int), CAST(? AS decimal(10,2)), CAST(? AS datetime), CAST(? AS nvarchar(20)), "
+            u"CAST(? AS varbinary(8000)), CAST(? AS datetime2(3)), ?)");
+  // The values bound to the markers: the binary one as bytes.
+  EXPECT_EQ(values[3].text, u"2024-03-01T10:15:00.123");
+  EXPECT_EQ(values[5], DbValue::ofBytes({0x01, 0x02}).castTo(u"varbinary(8000)"));
 }
 
 }  // namespace

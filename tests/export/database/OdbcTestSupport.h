@@ -7,7 +7,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <clocale>
 #include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +20,27 @@
 #include "export/database/OdbcDataAccess.h"
 
 namespace odbctest {
+
+// unixODBC hands the statement text of the W functions to a driver without
+// them (the SQLite driver is one) in the character set of the process's
+// LC_CTYPE; under the "C" locale every character outside ASCII is cut to its
+// low byte, so "表" reaches SQLite as "h". A test that names tables or
+// columns outside ASCII runs under UTF-8, as a desktop session does, and
+// puts the locale back when it ends.
+class Utf8CharacterSet {
+ public:
+  Utf8CharacterSet() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    saved_ = current != nullptr ? current : "C";
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+  ~Utf8CharacterSet() { std::setlocale(LC_CTYPE, saved_.c_str()); }
+  Utf8CharacterSet(const Utf8CharacterSet&) = delete;
+  Utf8CharacterSet& operator=(const Utf8CharacterSet&) = delete;
+
+ private:
+  std::string saved_;
+};
 
 inline std::optional<std::u16string> sqliteDriver() {
   OdbcDataAccess access;
@@ -74,6 +98,47 @@ inline std::vector<std::optional<std::u16string>> column(const std::u16string& c
   }
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return out;
+}
+
+// The SQLite driver writes every statement it prepares, and the parameters
+// bound to it, to the file its Tracefile attribute names
+// ("-- sqlite3_prepare_v2: TEXT", then "-- parameter N: 'VALUE'", a binary
+// one as "[BLOB]"): what a test sent, as the driver received it.
+inline std::u16string withTrace(const std::u16string& connectionString, const std::filesystem::path& trace) {
+  return connectionString + u"Tracefile=" + pathText(trace) + u";";
+}
+
+struct TracedStatement {
+  std::string text;
+  std::vector<std::string> parameters;  // as traced, quotes included
+  bool operator==(const TracedStatement&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const TracedStatement& s) {
+  out << s.text << " <-";
+  for (const std::string& p : s.parameters) out << " " << p;
+  return out;
+}
+
+// The traced statements that begin with prefix, in the order they ran, each
+// with its parameters (values of one line each).
+inline std::vector<TracedStatement> tracedStatements(const std::filesystem::path& trace, const std::string& prefix) {
+  const std::string statementMark = "-- sqlite3_prepare_v2: ";
+  const std::string parameterMark = "-- parameter ";
+  std::vector<TracedStatement> out;
+  std::ifstream in(trace, std::ios::binary);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(statementMark, 0) == 0) {
+      const std::string text = line.substr(statementMark.size());
+      inside = text.rfind(prefix, 0) == 0;
+      if (inside) out.push_back({text, {}});
+    } else if (inside && line.rfind(parameterMark, 0) == 0) {
+      const std::size_t colon = line.find(": ");
+      out.back().parameters.push_back(colon == std::string::npos ? line : line.substr(colon + 2));
+    }
+  }
   return out;
 }
 

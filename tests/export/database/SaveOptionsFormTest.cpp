@@ -258,3 +258,79 @@ TEST(SaveOptionsFormTest, FolderPickerTakesTrimmedExistingFolders) {
   EXPECT_TRUE(form.scriptFolderChosen(u"  " + pathText(dir) + u"\t"));
   EXPECT_EQ(form.scriptFolder, pathText(dir));
 }
+
+TEST(SaveOptionsFormTest, SqliteChoiceTakesOnlyItsOwnControls) {
+  CKelvraTarnwellProjApp app;
+  SaveOptionsForm form(app);
+  form.chooseSqlServerAuthentication();
+  form.chooseSqlite();
+  EXPECT_EQ(form.choice(), SaveOptionsForm::Choice::Sqlite);
+  EXPECT_TRUE(form.windowsAuthentication());
+  SaveFormControls sqlite;
+  sqlite.sqlitePath = sqlite.sqliteBrowseButton = true;
+  EXPECT_EQ(form.controls(), sqlite);
+  // The two other choices keep theirs, without the SQLite file's.
+  form.chooseScripts();
+  EXPECT_FALSE(form.controls().sqlitePath);
+  EXPECT_TRUE(form.controls().scriptFolder);
+  form.chooseDatabase();
+  EXPECT_FALSE(form.controls().sqliteBrowseButton);
+  EXPECT_TRUE(form.controls().serverList);
+}
+
+TEST(SaveOptionsFormTest, SqliteFileChooserAddsTheExtensionAndRefusesFolders) {
+  const auto dir = testfiles::freshFolder(std::filesystem::path(VANTREL_TEST_WORK_DIR) / "save-options-form", "sqlite-pick");
+  CKelvraTarnwellProjApp app;
+  SaveOptionsForm form(app);
+  EXPECT_FALSE(form.sqlitePathChosen(pathText(dir)));
+  EXPECT_FALSE(form.sqlitePathChosen(u"  "));
+  EXPECT_TRUE(form.sqlitePath.empty());
+  EXPECT_TRUE(form.sqlitePathChosen(u" " + pathText(dir / "out") + u" "));
+  EXPECT_EQ(form.sqlitePath, pathText(dir / "out.sqlite"));
+  EXPECT_TRUE(form.sqlitePathChosen(pathText(dir / "out.db")));
+  EXPECT_EQ(form.sqlitePath, pathText(dir / "out.db"));
+}
+
+TEST(SaveOptionsFormTest, SqliteOkNeedsAFileInAFolderAndAsksBeforeReplacing) {
+  const auto dir = testfiles::freshFolder(std::filesystem::path(VANTREL_TEST_WORK_DIR) / "save-options-form", "sqlite-ok");
+  const auto existing = dir / "there.sqlite";
+  testfiles::writeAll(existing, {1, 2, 3});
+  struct Case {
+    const char* name;
+    std::u16string path;
+    bool answer;
+    bool accepted;
+    std::vector<std::u16string> boxes;
+  };
+  const Case cases[] = {
+      {"empty", u"", true, false, {kEnterSqlitePathText}},
+      {"a folder", pathText(dir), true, false, {kEnterSqlitePathText}},
+      {"in a missing folder", pathText(dir / "missing" / "x.sqlite"), true, false, {kEnterSqlitePathText}},
+      {"new file", pathText(dir / "new.sqlite"), true, true, {}},
+      {"existing, No", pathText(existing), false, false, {kReplaceSqliteFileText}},
+      {"existing, Yes", pathText(existing), true, true, {kReplaceSqliteFileText}},
+  };
+  for (const Case& c : cases) {
+    CKelvraTarnwellProjApp app;
+    RecordingUiPort ui;
+    ui.yesNoAnswer = c.answer;
+    SaveOptionsForm form(app);
+    form.chooseSqlite();
+    form.sqlitePath = c.path;
+    form.chooseSchemaOnly();
+    // Nothing in the file is declared with a length: the max question is
+    // not asked.
+    form.allVariableAsMax = true;
+    EXPECT_EQ(form.accept(ui), c.accepted) << c.name;
+    EXPECT_EQ(boxes(ui), c.boxes) << c.name;
+    const ExportOptions& o = app.exportOptions;
+    EXPECT_EQ(o.exportMode, c.accepted ? 3 : 0) << c.name;
+    if (!c.accepted) continue;
+    EXPECT_EQ(o.sqlitePath, c.path) << c.name;
+    EXPECT_EQ(o.replaceSqliteFile, std::filesystem::exists(pathOf(c.path))) << c.name;
+    EXPECT_EQ(o.dataMode, 2) << c.name;
+    EXPECT_FALSE(o.allVariableAsMax) << c.name;
+  }
+  // The file that was there is untouched by the dialog.
+  EXPECT_EQ(testfiles::readAll(existing), (std::vector<std::uint8_t>{1, 2, 3}));
+}

@@ -152,6 +152,8 @@ TEST(SqlLiteral, SqlVariantKeepsItsBaseType) {
       // Text that is not what its base type reads is not written bare.
       {variant(u"1;drop", systype::kInt), u"CAST(N'1;drop' AS nvarchar(4000)),"},
       {variant(u"0x12;x", systype::kVarBinary, 10), u"CAST(N'0x12;x' AS nvarchar(4000)),"},
+      // A scale no time type has names no type the server knows.
+      {variant(u"10:15:30", systype::kTime, 0, 0, 200), u"CAST(N'10:15:30' AS nvarchar(4000)),"},
   };
   for (const LiteralCase& c : cases)
     EXPECT_EQ(SqlLiteral(c.cell, context), c.expected) << wide::toUtf8(c.cell.valueText);

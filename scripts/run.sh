@@ -36,7 +36,7 @@ rm -rf "$OUT/scripts" "$OUT/csv"
 
 echo
 echo "Recovered from $FILE into $OUT:"
-echo "  scripts: $(find "$OUT/scripts" -name '*.sql' | wc -l) .sql files and mainsqlscript.bat under $OUT/scripts"
+echo "  scripts: $(find "$OUT/scripts" -name '*.sql' | wc -l) .sql files with mainsqlscript.bat and mainsqlscript.sh under $OUT/scripts"
 echo "  csv:     $(find "$OUT/csv" -name '*.csv' | wc -l) tables under $OUT/csv"
 echo "  sqlite:  $OUT/demo.sqlite (try: sqlite3 $OUT/demo.sqlite '.tables')"
 echo "  logs:    $(ls "$OUT"/SQLDatabaseRec_log_*.txt 2>/dev/null | wc -l) log files in $OUT"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets everything up, builds with AddressSanitizer and UndefinedBehaviorSanitizer
+# Sets everything up, checks the C++ formatting, builds with AddressSanitizer and UndefinedBehaviorSanitizer
 # (warnings as errors), gives each parser a short fuzz run, and runs every test.
 # FUZZ_SECONDS (default 10) sets the fuzz time per target; 0 skips fuzzing.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
+"$ROOT/scripts/format-check.sh"
 "$ROOT/scripts/build.sh" sanitize
 if [ "${FUZZ_SECONDS:-10}" != 0 ]; then
   mkdir -p "$ROOT/build"

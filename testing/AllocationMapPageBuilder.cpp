@@ -5,7 +5,7 @@ namespace synth {
 namespace {
 constexpr std::uint16_t kHeaderRecordLength = 94;
 constexpr std::uint16_t kMapMinLen = 90;
-constexpr std::size_t kStartPageOffset = 36;   // in the header record's fixed data
+constexpr std::size_t kStartPageOffset = 36;  // in the header record's fixed data
 constexpr std::size_t kSinglePagesOffset = 42;
 }  // namespace
 
@@ -43,8 +43,10 @@ AllocationMapPageBuilder& AllocationMapPageBuilder::markExtentOfPage(std::uint32
 AllocationMapPageBuilder& AllocationMapPageBuilder::markExtent(std::uint32_t extentIndex, bool set) {
   if (extentIndex / 8 >= bits_.size()) return *this;
   std::uint8_t bit = static_cast<std::uint8_t>(1u << (extentIndex % 8));
-  if (set) bits_[extentIndex / 8] |= bit;
-  else bits_[extentIndex / 8] &= static_cast<std::uint8_t>(~bit);
+  if (set)
+    bits_[extentIndex / 8] |= bit;
+  else
+    bits_[extentIndex / 8] &= static_cast<std::uint8_t>(~bit);
   return *this;
 }
 AllocationMapPageBuilder& AllocationMapPageBuilder::setAllExtents() {

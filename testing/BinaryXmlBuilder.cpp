@@ -2,9 +2,9 @@
 
 namespace {
 // Token bytes, repeated here so the writer does not depend on the decoder.
-constexpr std::uint8_t kName = 0xF0, kQName = 0xEF, kFlush = 0xE9, kXmlDecl = 0xFE, kEncoding = 0xFD,
-                       kElement = 0xF8, kEndElement = 0xF7, kAttribute = 0xF6, kEndAttributes = 0xF5,
-                       kPi = 0xF4, kComment = 0xF3, kCData = 0xF2, kEndCData = 0xF1, kNVarChar = 0x11;
+constexpr std::uint8_t kName = 0xF0, kQName = 0xEF, kFlush = 0xE9, kXmlDecl = 0xFE, kEncoding = 0xFD, kElement = 0xF8,
+                       kEndElement = 0xF7, kAttribute = 0xF6, kEndAttributes = 0xF5, kPi = 0xF4, kComment = 0xF3,
+                       kCData = 0xF2, kEndCData = 0xF1, kNVarChar = 0x11;
 }  // namespace
 
 BinaryXmlBuilder::BinaryXmlBuilder(std::uint8_t version, bool withHeader) {
@@ -72,7 +72,8 @@ std::uint32_t BinaryXmlBuilder::name(const std::u16string& s) {
   return defineName(s);
 }
 
-std::uint32_t BinaryXmlBuilder::defineQName(std::uint32_t nsIndex, std::uint32_t prefixIndex, std::uint32_t localIndex) {
+std::uint32_t BinaryXmlBuilder::defineQName(std::uint32_t nsIndex, std::uint32_t prefixIndex,
+                                            std::uint32_t localIndex) {
   byte(kQName);
   mb(nsIndex);
   mb(prefixIndex);

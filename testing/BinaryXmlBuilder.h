@@ -24,7 +24,7 @@ class BinaryXmlBuilder {
   BinaryXmlBuilder& u16(std::uint16_t v);
   BinaryXmlBuilder& u32(std::uint32_t v);
   BinaryXmlBuilder& u64(std::uint64_t v);
-  BinaryXmlBuilder& mb(std::uint64_t v);  // mb32 and mb64 share the encoding
+  BinaryXmlBuilder& mb(std::uint64_t v);            // mb32 and mb64 share the encoding
   BinaryXmlBuilder& text(const std::u16string& s);  // mb32 count + UTF-16LE
 
   // Symbol tables. name() and qname() reuse an entry defined earlier since

@@ -48,7 +48,8 @@ CdRecordBuilder& CdRecordBuilder::dictionary(std::uint8_t symbol) {
   return *this;
 }
 CdRecordBuilder& CdRecordBuilder::raw(std::uint8_t code, std::span<const std::uint8_t> shortBytes) {
-  cols_.push_back({static_cast<std::uint8_t>(code & 0x0F), std::vector<std::uint8_t>(shortBytes.begin(), shortBytes.end())});
+  cols_.push_back(
+      {static_cast<std::uint8_t>(code & 0x0F), std::vector<std::uint8_t>(shortBytes.begin(), shortBytes.end())});
   return *this;
 }
 

@@ -19,12 +19,18 @@ namespace {
 // The object type code of a module kind, as sysobjects / sysschobjs store it.
 const char* moduleTypeCode(ModuleKind kind) {
   switch (kind) {
-    case ModuleKind::kView: return "V ";
-    case ModuleKind::kProcedure: return "P ";
-    case ModuleKind::kScalarFunction: return "FN";
-    case ModuleKind::kInlineFunction: return "IF";
-    case ModuleKind::kTableFunction: return "TF";
-    case ModuleKind::kTrigger: return "TR";
+    case ModuleKind::kView:
+      return "V ";
+    case ModuleKind::kProcedure:
+      return "P ";
+    case ModuleKind::kScalarFunction:
+      return "FN";
+    case ModuleKind::kInlineFunction:
+      return "IF";
+    case ModuleKind::kTableFunction:
+      return "TF";
+    case ModuleKind::kTrigger:
+      return "TR";
   }
   return "V ";
 }
@@ -43,7 +49,9 @@ constexpr std::uint32_t kLsnFile = 40;
 constexpr std::uint16_t kLegacyTextIndexId = 255;
 
 // sysschobjs.type is char(2), stored as its two bytes.
-std::uint64_t typeCode(const char* two) { return std::uint64_t(std::uint8_t(two[0])) | std::uint64_t(std::uint8_t(two[1])) << 8; }
+std::uint64_t typeCode(const char* two) {
+  return std::uint64_t(std::uint8_t(two[0])) | std::uint64_t(std::uint8_t(two[1])) << 8;
+}
 
 // Status values as real rows carry them.
 constexpr std::uint32_t kUserTableStatus = 0xE0000;
@@ -76,7 +84,7 @@ constexpr std::uint8_t kRefForeignKeyReferenced = 29;
 constexpr std::uint32_t kSystemTables[] = {3, 5, 7, 8, 34, 41, 50, 54, 55, 60, 74};
 // SQL Server 2005 keeps row layouts in 4 and 13 and hobt sizes in 15.
 constexpr std::uint32_t kSystemTables2005[] = {4, 5, 7, 8, 13, 15, 34, 41, 50, 54, 55, 60, 74};
-constexpr std::uint8_t kBuiltinTypes[] = {34, 35, 36, 40, 41, 42, 43, 48, 52, 56, 58, 59, 60, 61, 62,
+constexpr std::uint8_t kBuiltinTypes[] = {34, 35, 36,  40,  41,  42,  43,  48,  52,  56,  58,  59,  60,  61,  62,
                                           98, 99, 104, 106, 108, 122, 127, 165, 167, 173, 175, 189, 231, 239, 241};
 // date, time, datetime2 and datetimeoffset came with 2008.
 bool typeExistsIn(std::uint8_t t, CatalogVersion v) {
@@ -89,17 +97,68 @@ constexpr std::uint32_t kHobtStatus = 0x10;
 
 std::u16string typeName(std::uint8_t t) {
   switch (t) {
-    case 34: return u"image"; case 35: return u"text"; case 36: return u"uniqueidentifier";
-    case 40: return u"date"; case 41: return u"time"; case 42: return u"datetime2";
-    case 43: return u"datetimeoffset"; case 48: return u"tinyint"; case 52: return u"smallint";
-    case 56: return u"int"; case 58: return u"smalldatetime"; case 59: return u"real";
-    case 60: return u"money"; case 61: return u"datetime"; case 62: return u"float";
-    case 98: return u"sql_variant"; case 99: return u"ntext"; case 104: return u"bit";
-    case 106: return u"decimal"; case 108: return u"numeric"; case 122: return u"smallmoney";
-    case 127: return u"bigint"; case 165: return u"varbinary"; case 167: return u"varchar";
-    case 173: return u"binary"; case 175: return u"char"; case 189: return u"timestamp";
-    case 231: return u"nvarchar"; case 239: return u"nchar"; case 241: return u"xml";
-    default: return u"";
+    case 34:
+      return u"image";
+    case 35:
+      return u"text";
+    case 36:
+      return u"uniqueidentifier";
+    case 40:
+      return u"date";
+    case 41:
+      return u"time";
+    case 42:
+      return u"datetime2";
+    case 43:
+      return u"datetimeoffset";
+    case 48:
+      return u"tinyint";
+    case 52:
+      return u"smallint";
+    case 56:
+      return u"int";
+    case 58:
+      return u"smalldatetime";
+    case 59:
+      return u"real";
+    case 60:
+      return u"money";
+    case 61:
+      return u"datetime";
+    case 62:
+      return u"float";
+    case 98:
+      return u"sql_variant";
+    case 99:
+      return u"ntext";
+    case 104:
+      return u"bit";
+    case 106:
+      return u"decimal";
+    case 108:
+      return u"numeric";
+    case 122:
+      return u"smallmoney";
+    case 127:
+      return u"bigint";
+    case 165:
+      return u"varbinary";
+    case 167:
+      return u"varchar";
+    case 173:
+      return u"binary";
+    case 175:
+      return u"char";
+    case 189:
+      return u"timestamp";
+    case 231:
+      return u"nvarchar";
+    case 239:
+      return u"nchar";
+    case 241:
+      return u"xml";
+    default:
+      return u"";
   }
 }
 
@@ -131,7 +190,8 @@ std::vector<std::uint8_t> identityValue(const ColumnDescription& c, std::int64_t
   std::size_t n = std::max<std::size_t>(1, ValueEncoder::fixedSize(c));
   std::vector<std::uint8_t> out;
   auto put = [&](std::int64_t v) {
-    for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
+    for (std::size_t i = 0; i < n; ++i)
+      out.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
   };
   put(current);
   put(c.identity->second);
@@ -361,7 +421,8 @@ void DatabaseBuilder::writeTable(std::size_t t) {
     for (std::size_t k = 0; k < chainPages; ++k) {
       std::size_t row = k < firstRowOfPage.size() ? firstRowOfPage[k] : 0;
       std::vector<SqlValue> none;
-      entries.push_back({layout.keyBytes(row < td.rows.size() ? td.rows[row] : none, clusterKey), pages[k].header().pageId});
+      entries.push_back(
+          {layout.keyBytes(row < td.rows.size() ? td.rows[row] : none, clusterKey), pages[k].header().pageId});
     }
     bt.rootPage = writeIndexLevels(alloc_, unit, indexUnit, entries, pages_);
   }
@@ -398,7 +459,8 @@ void DatabaseBuilder::writeTable(std::size_t t) {
       } else {
         locator = layout.keyBytes(td.rows[i], clusterKey);
       }
-      std::vector<std::uint8_t> r{static_cast<std::uint8_t>((static_cast<std::uint8_t>(RecordKind::kIndex) << 1) | kStatusNullBitmap)};
+      std::vector<std::uint8_t> r{
+          static_cast<std::uint8_t>((static_cast<std::uint8_t>(RecordKind::kIndex) << 1) | kStatusNullBitmap)};
       putBytes(r, key);
       putBytes(r, locator);
       std::uint16_t ncol = static_cast<std::uint16_t>(keyCols.size() + (heap ? 1 : clusterKey.size()));
@@ -467,8 +529,10 @@ void DatabaseBuilder::writeTable(std::size_t t) {
     b.set("valclass", valclass).set("objid", objid).set("subobjid", subobjid).set("valnum", 0);
     b.setBytes("value", kObjValue);
     std::vector<std::uint8_t> bytes = moduleTextValue(text);
-    if (!bigModuleRoot_.empty()) b.setComplex("imageval", bigModuleRoot_);
-    else b.setBytes("imageval", bytes);
+    if (!bigModuleRoot_.empty())
+      b.setComplex("imageval", bigModuleRoot_);
+    else
+      b.setBytes("imageval", bytes);
     bigModuleRoot_.clear();
     addRow(sysobj::kSysObjValues, b);
   };
@@ -575,8 +639,9 @@ void DatabaseBuilder::writeTable(std::size_t t) {
       // as in sysrscols) to its hobt column, the stored position;
       // syshobtcolumns describes that hobt column.
       const std::int16_t length = ValueEncoder::catalogLength(c);
-      const std::uint64_t inRow = length > 0 ? std::uint64_t(length)
-                                  : ValueEncoder::isVariable(c) ? 0 : ValueEncoder::fixedSize(c);
+      const std::uint64_t inRow = length > 0                    ? std::uint64_t(length)
+                                  : ValueEncoder::isVariable(c) ? 0
+                                                                : ValueEncoder::fixedSize(c);
       SystemRowBuilder m(tableLayout(sysobj::kSysRowsetColumns));
       m.set("rowsetid", bt.rowsetId).set("rowsetcolid", static_cast<std::uint64_t>(i + 1));
       m.set("hobtcolid", static_cast<std::uint64_t>(p.physicalOrdinal)).set("status", 0).set("rcmodified", 0);
@@ -620,9 +685,10 @@ void DatabaseBuilder::writeTable(std::size_t t) {
   for (const IndexDescription& ix : td.indexes) {
     std::uint32_t indid = ix.clustered ? 1 : indexUnits[nc].indexId;
     std::uint64_t rowset = ix.clustered ? bt.rowsetId : indexUnits[nc++].rowset;
-    std::uint32_t status = ix.primaryKey ? kIndexStatusPrimaryKey
+    std::uint32_t status = ix.primaryKey         ? kIndexStatusPrimaryKey
                            : ix.uniqueConstraint ? kIndexStatusUniqueConstraint
-                           : ix.unique ? kIndexStatusUnique : kIndexStatusPlain;
+                           : ix.unique           ? kIndexStatusUnique
+                                                 : kIndexStatusPlain;
     indexRow(indid, &ix.name, status, ix.clustered ? 1 : 2, rowset);
     for (std::size_t k = 0; k < ix.columns.size(); ++k) {
       SystemRowBuilder b(tableLayout(sysobj::kSysIsCols));
@@ -669,15 +735,18 @@ void DatabaseBuilder::writeModules() {
     t.set("valclass", kValClassModule).set("objid", id).set("subobjid", m.kind == ModuleKind::kProcedure ? 1 : 0);
     t.set("valnum", 0).setBytes("value", kObjValue);
     std::vector<std::uint8_t> bytes = moduleTextValue(m.text);
-    if (!bigModuleRoot_.empty()) t.setComplex("imageval", bigModuleRoot_);
-    else t.setBytes("imageval", bytes);
+    if (!bigModuleRoot_.empty())
+      t.setComplex("imageval", bigModuleRoot_);
+    else
+      t.setBytes("imageval", bytes);
     systemRows_[sysobj::kSysObjValues].push_back(t.build());
   }
   // Foreign keys, once every table has its id.
   for (const TableDescription& td : d_.tables) {
     const std::uint32_t tableId = objectIds_[td.name];
     for (const ForeignKeyDescription& fk : td.foreignKeys) {
-      auto refIt = std::find_if(d_.tables.begin(), d_.tables.end(), [&](const TableDescription& x) { return x.name == fk.referencedTable; });
+      auto refIt = std::find_if(d_.tables.begin(), d_.tables.end(),
+                                [&](const TableDescription& x) { return x.name == fk.referencedTable; });
       if (refIt == d_.tables.end()) continue;
       std::uint32_t fkId = newObjectId(fk.name);
       std::uint32_t refId = objectIds_[refIt->name];
@@ -701,7 +770,12 @@ void DatabaseBuilder::writeModules() {
       }
       auto ref = [&](std::uint8_t cls, std::uint32_t depsub, std::uint32_t indep, std::uint32_t indepsub) {
         SystemRowBuilder r(*systemTableLayout(sysobj::kSysSingleObjRefs, v));
-        r.set("class", cls).set("depid", fkId).set("depsubid", depsub).set("indepid", indep).set("indepsubid", indepsub).set("status", 0);
+        r.set("class", cls)
+            .set("depid", fkId)
+            .set("depsubid", depsub)
+            .set("indepid", indep)
+            .set("indepsubid", indepsub)
+            .set("status", 0);
         systemRows_[sysobj::kSysSingleObjRefs].push_back(r.build());
       };
       ref(kRefForeignKeyIndex, 0, refId, refIndex);
@@ -719,8 +793,9 @@ void DatabaseBuilder::writeModules() {
 void DatabaseBuilder::writeSystemTables() {
   const CatalogVersion v = catalogVersion();
   const std::uint64_t when = fixedDateTime();
-  const std::span<const std::uint32_t> systemTables =
-      v == CatalogVersion::k2005 ? std::span<const std::uint32_t>(kSystemTables2005) : std::span<const std::uint32_t>(kSystemTables);
+  const std::span<const std::uint32_t> systemTables = v == CatalogVersion::k2005
+                                                          ? std::span<const std::uint32_t>(kSystemTables2005)
+                                                          : std::span<const std::uint32_t>(kSystemTables);
   // Rows that do not depend on where the system tables land.
   for (std::uint8_t t : kBuiltinTypes) {
     if (!typeExistsIn(t, v)) continue;
@@ -728,7 +803,10 @@ void DatabaseBuilder::writeSystemTables() {
     c.type = t;
     c.maxLength = 8000;
     SystemRowBuilder b(*systemTableLayout(sysobj::kSysScalarTypes, v));
-    std::int16_t length = t == xtype::kXml ? -1 : (ValueEncoder::isVariable(c) || isPadded(t)) ? ValueEncoder::catalogLength(c) : static_cast<std::int16_t>(ValueEncoder::fixedSize(c));
+    std::int16_t length = t == xtype::kXml ? -1
+                          : (ValueEncoder::isVariable(c) || isPadded(t))
+                              ? ValueEncoder::catalogLength(c)
+                              : static_cast<std::int16_t>(ValueEncoder::fixedSize(c));
     if (ValueEncoder::isTextPointerType(c)) length = 16;
     if (t == xtype::kDecimal || t == xtype::kNumeric) {
       c.precision = 38;
@@ -820,10 +898,10 @@ void DatabaseBuilder::writeSystemTables() {
 
 namespace {
 
-constexpr std::uint32_t kLegacySystemTables[] = {sysobj::kSysObjects, sysobj::kSysIndexes, sysobj::kSysColumns,
-                                                 sysobj::kSysTypes, sysobj::kSysComments, sysobj::kSysFiles1};
+constexpr std::uint32_t kLegacySystemTables[] = {sysobj::kSysObjects, sysobj::kSysIndexes,  sysobj::kSysColumns,
+                                                 sysobj::kSysTypes,   sysobj::kSysComments, sysobj::kSysFiles1};
 // The 2000 built-in types: no date/time family, no xml.
-constexpr std::uint8_t kLegacyBuiltinTypes[] = {34, 35, 36, 48, 52, 56, 58, 59, 60, 61, 62, 98, 99,
+constexpr std::uint8_t kLegacyBuiltinTypes[] = {34,  35,  36,  48,  52,  56,  58,  59,  60,  61,  62,  98, 99,
                                                 104, 106, 108, 122, 127, 165, 167, 173, 175, 189, 231, 239};
 // systypes.xusertype of sysname (an nvarchar(128) alias); systypes.status
 // as real rows have it: 2 for the padded character and binary types, 1 for

@@ -49,12 +49,12 @@ struct BuiltTable {
   std::u16string name;
   std::uint32_t objectId = 0;
   std::uint64_t rowsetId = 0;
-  std::uint64_t dataUnit = 0;   // IN_ROW_DATA allocation unit
-  std::uint64_t lobUnit = 0;    // LOB_DATA unit, 0 when the table has no large columns
+  std::uint64_t dataUnit = 0;            // IN_ROW_DATA allocation unit
+  std::uint64_t lobUnit = 0;             // LOB_DATA unit, 0 when the table has no large columns
   std::vector<std::uint32_t> dataPages;  // in chain order (forwarded-record pages last)
   std::uint32_t iamPage = 0;
-  std::uint32_t rootPage = 0;   // 0 for heaps
-  std::uint64_t rowCount = 0;   // live rows (ghosts not counted)
+  std::uint32_t rootPage = 0;             // 0 for heaps
+  std::uint64_t rowCount = 0;             // live rows (ghosts not counted)
   std::vector<std::uint32_t> stalePages;  // unallocated old copies (staleCopies)
 };
 

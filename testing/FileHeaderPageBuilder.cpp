@@ -12,9 +12,9 @@ namespace {
 // Stored lengths of the variable columns of the two shapes, taken from the
 // file header records of real files (a 2000 pubs file and a 2012 file).
 constexpr std::uint16_t kLegacyLengths[] = {16, 0, 2, 2, 4, 4, 4, 4, 0, 10, 0, 0, 4, 4, 4, 4, 0, 0, 0, 10, 10, 16};
-constexpr std::uint16_t kLaterLengths[] = {16, 0,  2,  2, 4,  4,  4,  4, 10, 10, 10, 0,  4,  4,  4, 4,
-                                           10, 28, 10, 10, 10, 16, 10, 16, 4, 10, 0, 0, 16, 0, 0, 0,
-                                           0,  0,  0,  16, 0,  0,  10, 10, 28, 10, 16, 28, 8, 600};
+constexpr std::uint16_t kLaterLengths[] = {16, 0,  2,  2,  4,  4,  4,  4,  10, 10, 10, 0,  4,  4,  4, 4,
+                                           10, 28, 10, 10, 10, 16, 10, 16, 4,  10, 0,  0,  16, 0,  0, 0,
+                                           0,  0,  0,  16, 0,  0,  10, 10, 28, 10, 16, 28, 8,  600};
 constexpr std::uint16_t kLegacyColumnCount = 23;
 constexpr std::uint16_t kLaterColumnCount = 49;
 constexpr std::size_t kLogicalNameColumn = 28;  // 1-based, later shape
@@ -28,8 +28,8 @@ std::vector<std::uint8_t> le(std::uint32_t v, std::size_t n) {
 }  // namespace
 
 std::vector<std::uint8_t> FileHeaderPageBuilder::record(const FileHeaderInfo& info) {
-  std::span<const std::uint16_t> lengths = info.legacy ? std::span<const std::uint16_t>(kLegacyLengths)
-                                                       : std::span<const std::uint16_t>(kLaterLengths);
+  std::span<const std::uint16_t> lengths =
+      info.legacy ? std::span<const std::uint16_t>(kLegacyLengths) : std::span<const std::uint16_t>(kLaterLengths);
   std::vector<std::vector<std::uint8_t>> cols;
   for (std::uint16_t n : lengths) cols.emplace_back(n, 0);
   cols[0].assign(info.bindingId.begin(), info.bindingId.end());

@@ -18,7 +18,7 @@
 namespace synth {
 
 struct FileHeaderInfo {
-  bool legacy = false;           // SQL Server 2000 shape
+  bool legacy = false;  // SQL Server 2000 shape
   std::uint16_t fileId = 1;
   std::uint16_t fileGroupId = 1;
   std::uint32_t sizePages = 0;

@@ -39,7 +39,8 @@ std::vector<std::uint8_t> LobWriter::textValue(const std::vector<std::uint8_t>& 
     root = place(LobBuilder::smallRoot(blobId, value));
   } else {
     std::vector<LobLink> links = dataPieces(blobId, value);
-    root = place(LobBuilder::largeRootYukon(blobId, links, 0, static_cast<std::uint16_t>(std::max<std::size_t>(5, links.size()))));
+    root = place(LobBuilder::largeRootYukon(blobId, links, 0,
+                                            static_cast<std::uint16_t>(std::max<std::size_t>(5, links.size()))));
   }
   return textPointer(root.page, root.slot, blobId);
 }

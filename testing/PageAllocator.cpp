@@ -46,8 +46,10 @@ std::uint32_t PageAllocator::allocate(std::size_t unit) {
 
 std::uint32_t PageAllocator::allocateLoose(bool allocated) {
   std::uint32_t p = next_++;
-  if (allocated) allocated_.insert(p);
-  else mixed_.insert(p);  // an old page of a mixed extent, freed since
+  if (allocated)
+    allocated_.insert(p);
+  else
+    mixed_.insert(p);  // an old page of a mixed extent, freed since
   return p;
 }
 
@@ -56,8 +58,10 @@ AllocationMapPageBuilder PageAllocator::iamPage(std::size_t unit) const {
   AllocationMapPageBuilder b(pagetype::kIam, u.iam);
   b.ownerUnit(u.auid);
   for (std::size_t i = 0; i < u.pages.size(); ++i) {
-    if (i < kSinglePageSlots) b.singlePage(i, {u.pages[i], 1});
-    else b.markExtentOfPage(u.pages[i]);
+    if (i < kSinglePageSlots)
+      b.singlePage(i, {u.pages[i], 1});
+    else
+      b.markExtentOfPage(u.pages[i]);
   }
   return b;
 }

@@ -51,29 +51,29 @@ struct PageAddress {
 
 // The 96-byte header, field by field (offsets in comments).
 struct PageHeaderFields {
-  std::uint8_t headerVersion = 1;     // 0
+  std::uint8_t headerVersion = 1;       // 0
   std::uint8_t type = pagetype::kData;  // 1
-  std::uint8_t typeFlagBits = 0;      // 2
-  std::uint8_t level = 0;             // 3
-  std::uint16_t flagBits = 0;         // 4 (kFlagTornBits is set by enableTornBits)
-  std::uint16_t indexId = 0;          // 6
-  PageAddress prevPage;               // 8, 12
-  std::uint16_t minLen = 0;           // 14
-  PageAddress nextPage;               // 16, 20
-  std::uint16_t slotCount = 0;        // 22 (computed from the slots unless overridden)
-  std::uint32_t objectId = 0;         // 24
-  std::uint16_t freeCount = 0;        // 28 (computed unless overridden)
-  std::uint16_t freeData = 0;         // 30 (computed unless overridden)
-  PageAddress pageId;                 // 32, 36: the page's own number
-  std::uint16_t reservedCount = 0;    // 38
-  std::uint32_t lsn1 = 0;             // 40
-  std::uint32_t lsn2 = 0;             // 44
-  std::uint16_t lsn3 = 0;             // 48
-  std::uint16_t xactReserved = 0;     // 50
-  std::uint32_t xdesId2 = 0;          // 52
-  std::uint16_t xdesId1 = 0;          // 56
-  std::uint16_t ghostRecordCount = 0; // 58
-  std::uint32_t tornBits = 0;         // 60 (computed when torn bits are enabled)
+  std::uint8_t typeFlagBits = 0;        // 2
+  std::uint8_t level = 0;               // 3
+  std::uint16_t flagBits = 0;           // 4 (kFlagTornBits is set by enableTornBits)
+  std::uint16_t indexId = 0;            // 6
+  PageAddress prevPage;                 // 8, 12
+  std::uint16_t minLen = 0;             // 14
+  PageAddress nextPage;                 // 16, 20
+  std::uint16_t slotCount = 0;          // 22 (computed from the slots unless overridden)
+  std::uint32_t objectId = 0;           // 24
+  std::uint16_t freeCount = 0;          // 28 (computed unless overridden)
+  std::uint16_t freeData = 0;           // 30 (computed unless overridden)
+  PageAddress pageId;                   // 32, 36: the page's own number
+  std::uint16_t reservedCount = 0;      // 38
+  std::uint32_t lsn1 = 0;               // 40
+  std::uint32_t lsn2 = 0;               // 44
+  std::uint16_t lsn3 = 0;               // 48
+  std::uint16_t xactReserved = 0;       // 50
+  std::uint32_t xdesId2 = 0;            // 52
+  std::uint16_t xdesId1 = 0;            // 56
+  std::uint16_t ghostRecordCount = 0;   // 58
+  std::uint32_t tornBits = 0;           // 60 (computed when torn bits are enabled)
 };
 
 // objectId and index id of a page of an allocation unit, as SQL Server 2005+

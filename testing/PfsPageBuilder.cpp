@@ -12,7 +12,8 @@ std::uint8_t pfs::fullnessOf(std::size_t freeBytes) {
   return 4;
 }
 
-PfsPageBuilder::PfsPageBuilder(std::uint32_t pageNumber, std::uint16_t fileId) : page_(pagetype::kPfs, pageNumber, fileId) {
+PfsPageBuilder::PfsPageBuilder(std::uint32_t pageNumber, std::uint16_t fileId)
+    : page_(pagetype::kPfs, pageNumber, fileId) {
   page_.setObjectId(99);
 }
 

@@ -16,7 +16,8 @@ SystemRowBuilder& SystemRowBuilder::set(std::string_view column, std::uint64_t v
   std::vector<std::uint8_t> b;
   putU64(b, value);
   int i = layout_.columnIndexOf(column);
-  if (i >= 0 && layout_.columns[std::size_t(i)].size != 0) b.resize(std::min<std::size_t>(8, layout_.columns[std::size_t(i)].size));
+  if (i >= 0 && layout_.columns[std::size_t(i)].size != 0)
+    b.resize(std::min<std::size_t>(8, layout_.columns[std::size_t(i)].size));
   return setBytes(column, b);
 }
 

@@ -45,7 +45,7 @@ constexpr std::uint8_t kNChar = 239;
 constexpr std::uint8_t kXml = 241;
 }  // namespace xtype
 
-constexpr std::int16_t kMaxLength = -1;  // (max) types
+constexpr std::int16_t kMaxLength = -1;                 // (max) types
 constexpr std::uint32_t kDefaultCollation = 872468488;  // SQL_Latin1_General_CP1_CI_AS
 
 // One value of a row. Values are given as text in SQL literal form
@@ -72,16 +72,18 @@ struct SqlValue {
 struct ColumnDescription {
   std::u16string name;
   std::uint8_t type = xtype::kInt;
-  std::int16_t maxLength = 0;  // bytes for binary/char types, characters for nchar/nvarchar; kMaxLength for (max); 0 = the type's own size
+  std::int16_t maxLength =
+      0;  // bytes for binary/char types, characters for nchar/nvarchar; kMaxLength for (max); 0 = the type's own size
   std::uint8_t precision = 0;  // decimal/numeric; 0 = the type's default
-  std::uint8_t scale = 0;      // decimal/numeric, time/datetime2/datetimeoffset (default 7 for those when 0 and scaleSet is false)
+  std::uint8_t scale =
+      0;  // decimal/numeric, time/datetime2/datetimeoffset (default 7 for those when 0 and scaleSet is false)
   bool scaleSet = false;
   bool nullable = true;
   std::optional<std::pair<std::int64_t, std::int64_t>> identity;  // seed, increment
-  std::u16string computedText;  // not empty: a computed (not stored) column
-  std::u16string defaultText;   // not empty: a named default constraint "(...)"
-  std::u16string checkText;     // not empty: a column check constraint
-  std::optional<std::uint32_t> collationId;  // character types; the database default when absent
+  std::u16string computedText;                                    // not empty: a computed (not stored) column
+  std::u16string defaultText;                                     // not empty: a named default constraint "(...)"
+  std::u16string checkText;                                       // not empty: a column check constraint
+  std::optional<std::uint32_t> collationId;                       // character types; the database default when absent
 };
 
 struct IndexDescription {
@@ -131,7 +133,7 @@ struct ModuleDescription {
 enum class PageDamage { kZeroed, kGarbage };
 
 struct DamageDescription {
-  std::u16string table;   // a data page of this table
+  std::u16string table;       // a data page of this table
   std::size_t pageIndex = 0;  // which of its data pages (in order)
   PageDamage kind = PageDamage::kZeroed;
 };

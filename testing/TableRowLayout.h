@@ -18,15 +18,16 @@
 namespace synth {
 
 struct ColumnPlacement {
-  bool stored = false;       // false for computed columns
-  int physicalOrdinal = 0;   // 1-based among stored columns (the null bit)
-  int leafOffset = 0;        // >= 4: fixed offset in the record; < 0: -(variable slot)
+  bool stored = false;           // false for computed columns
+  int physicalOrdinal = 0;       // 1-based among stored columns (the null bit)
+  int leafOffset = 0;            // >= 4: fixed offset in the record; < 0: -(variable slot)
   std::uint8_t bitPosition = 0;  // bit columns: bit in their shared byte
 };
 
 // What the record gets for a value that lives outside the row: the bytes of
 // the complex column (a text pointer or an in-row root).
-using OffRowWriter = std::function<std::vector<std::uint8_t>(std::size_t column, const std::vector<std::uint8_t>& value)>;
+using OffRowWriter =
+    std::function<std::vector<std::uint8_t>(std::size_t column, const std::vector<std::uint8_t>& value)>;
 
 class TableRowLayout {
  public:

@@ -167,52 +167,88 @@ std::uint8_t ValueEncoder::scaleOf(const ColumnDescription& c) {
 
 std::uint8_t ValueEncoder::precisionOf(const ColumnDescription& c) {
   switch (c.type) {
-    case xtype::kTinyInt: return 3;
-    case xtype::kSmallInt: return 5;
-    case xtype::kInt: return 10;
-    case xtype::kBigInt: return 19;
-    case xtype::kBit: return 1;
+    case xtype::kTinyInt:
+      return 3;
+    case xtype::kSmallInt:
+      return 5;
+    case xtype::kInt:
+      return 10;
+    case xtype::kBigInt:
+      return 19;
+    case xtype::kBit:
+      return 1;
     case xtype::kDecimal:
-    case xtype::kNumeric: return c.precision ? c.precision : 18;
-    case xtype::kMoney: return 19;
-    case xtype::kSmallMoney: return 10;
-    case xtype::kDateTime: return 23;
-    case xtype::kSmallDateTime: return 16;
-    case xtype::kDate: return 10;
-    case xtype::kReal: return 24;
-    case xtype::kFloat: return 53;
-    case xtype::kTime: { std::uint8_t s = scaleOf(c); return static_cast<std::uint8_t>(s ? 9 + s : 8); }
-    case xtype::kDateTime2: { std::uint8_t s = scaleOf(c); return static_cast<std::uint8_t>(s ? 20 + s : 19); }
-    case xtype::kDateTimeOffset: { std::uint8_t s = scaleOf(c); return static_cast<std::uint8_t>(s ? 27 + s : 26); }
-    default: return 0;
+    case xtype::kNumeric:
+      return c.precision ? c.precision : 18;
+    case xtype::kMoney:
+      return 19;
+    case xtype::kSmallMoney:
+      return 10;
+    case xtype::kDateTime:
+      return 23;
+    case xtype::kSmallDateTime:
+      return 16;
+    case xtype::kDate:
+      return 10;
+    case xtype::kReal:
+      return 24;
+    case xtype::kFloat:
+      return 53;
+    case xtype::kTime: {
+      std::uint8_t s = scaleOf(c);
+      return static_cast<std::uint8_t>(s ? 9 + s : 8);
+    }
+    case xtype::kDateTime2: {
+      std::uint8_t s = scaleOf(c);
+      return static_cast<std::uint8_t>(s ? 20 + s : 19);
+    }
+    case xtype::kDateTimeOffset: {
+      std::uint8_t s = scaleOf(c);
+      return static_cast<std::uint8_t>(s ? 27 + s : 26);
+    }
+    default:
+      return 0;
   }
 }
 
 std::size_t ValueEncoder::fixedSize(const ColumnDescription& c) {
   switch (c.type) {
     case xtype::kTinyInt:
-    case xtype::kBit: return 1;
-    case xtype::kSmallInt: return 2;
+    case xtype::kBit:
+      return 1;
+    case xtype::kSmallInt:
+      return 2;
     case xtype::kInt:
     case xtype::kSmallMoney:
     case xtype::kSmallDateTime:
-    case xtype::kReal: return 4;
+    case xtype::kReal:
+      return 4;
     case xtype::kBigInt:
     case xtype::kMoney:
     case xtype::kDateTime:
     case xtype::kFloat:
-    case xtype::kTimestamp: return 8;
-    case xtype::kUniqueIdentifier: return 16;
-    case xtype::kDate: return 3;
-    case xtype::kTime: return timeBytes(scaleOf(c));
-    case xtype::kDateTime2: return timeBytes(scaleOf(c)) + 3;
-    case xtype::kDateTimeOffset: return timeBytes(scaleOf(c)) + 5;
+    case xtype::kTimestamp:
+      return 8;
+    case xtype::kUniqueIdentifier:
+      return 16;
+    case xtype::kDate:
+      return 3;
+    case xtype::kTime:
+      return timeBytes(scaleOf(c));
+    case xtype::kDateTime2:
+      return timeBytes(scaleOf(c)) + 3;
+    case xtype::kDateTimeOffset:
+      return timeBytes(scaleOf(c)) + 5;
     case xtype::kDecimal:
-    case xtype::kNumeric: return decimalBytes(precisionOf(c));
+    case xtype::kNumeric:
+      return decimalBytes(precisionOf(c));
     case xtype::kChar:
-    case xtype::kBinary: return c.maxLength > 0 ? static_cast<std::size_t>(c.maxLength) : 1;
-    case xtype::kNChar: return 2 * (c.maxLength > 0 ? static_cast<std::size_t>(c.maxLength) : 1);
-    default: return 0;
+    case xtype::kBinary:
+      return c.maxLength > 0 ? static_cast<std::size_t>(c.maxLength) : 1;
+    case xtype::kNChar:
+      return 2 * (c.maxLength > 0 ? static_cast<std::size_t>(c.maxLength) : 1);
+    default:
+      return 0;
   }
 }
 

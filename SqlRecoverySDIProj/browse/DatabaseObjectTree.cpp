@@ -25,7 +25,8 @@ void DatabaseObjectTree::addTreeRoots(const std::u16string& path) {
 
 TreeNode DatabaseObjectTree::groupFor(const std::u16string& code) const {
   if (code == objtype::kView) return groups.views;
-  if (code == objtype::kScalarFunction || code == objtype::kInlineFunction || code == objtype::kTableFunction) return groups.function;
+  if (code == objtype::kScalarFunction || code == objtype::kInlineFunction || code == objtype::kTableFunction)
+    return groups.function;
   if (code == objtype::kProcedure) return groups.storeProcedure;
   if (code == objtype::kTrigger) return groups.triggers;
   if (code == objtype::kDefault) return groups.defaults;

@@ -25,7 +25,8 @@ std::vector<MaterializedRow> PageRowReader::rowsOf(const PageRef& ref) const {
   PrimaryRecordPage page(std::move(*raw));
   if (!page.headerValid || page.header.type != page::kTypeData) return {};
   page.load(readOptions_);
-  std::vector<MaterializedRow> rows = materializer_.materializePage(page, table_.columns, variant_, RowPurpose::TableRows);
+  std::vector<MaterializedRow> rows =
+      materializer_.materializePage(page, table_.columns, variant_, RowPurpose::TableRows);
   for (auto& row : rows) row.page = PageRef{ref.fileId, ref.pageNumber, 0, 0};
   return rows;
 }

@@ -21,7 +21,8 @@ const std::u16string kLoadDoneText = u"扫描文件顺利完成。";
 constexpr int kGridColumnWidth = 200;
 
 bool isTable(const TableDefinition& def) {
-  return def.object.objectId != -1 && (def.object.typeCode == objtype::kUserTable || def.object.typeCode == objtype::kSystemTable);
+  return def.object.objectId != -1 &&
+         (def.object.typeCode == objtype::kUserTable || def.object.typeCode == objtype::kSystemTable);
 }
 
 int clampToInt(std::int64_t v) { return static_cast<int>(std::min<std::int64_t>(v, INT_MAX)); }
@@ -206,13 +207,15 @@ bool RecordsView::takeRow(const MaterializedRow& row, bool paging) {
     cells.push_back(cols[j].valueText);
     if (blank(cols[j].valueText)) ++empties;
   }
-  const std::size_t insertAt = chainRules ? static_cast<std::size_t>(keptRows_) : static_cast<std::size_t>(pageRowCounter);
-  const std::size_t at =
-      model_.insertRow(insertAt, std::move(cells), GridRowOrigin{row.origin, row.page, row.slot});
+  const std::size_t insertAt =
+      chainRules ? static_cast<std::size_t>(keptRows_) : static_cast<std::size_t>(pageRowCounter);
+  const std::size_t at = model_.insertRow(insertAt, std::move(cells), GridRowOrigin{row.origin, row.page, row.slot});
   // A row that carried nothing at all is dropped (it still counts as taken).
   const bool kept = empties != static_cast<int>(cols.size());
-  if (kept) ++keptRows_;
-  else model_.removeRow(at);
+  if (kept)
+    ++keptRows_;
+  else
+    model_.removeRow(at);
 
   ++pageRowCounter;
   const long long counter = chainRules ? keptRows_ : pageRowCounter;
@@ -268,8 +271,8 @@ bool RecordsView::beginNextPage() { return !busyRefused(); }
 bool RecordsView::beginPreviousPage() { return !busyRefused(); }
 
 void RecordsView::finishPaging(std::int64_t taken) {
-  const std::u16string text = wide::format("%lld rows to %lld", static_cast<long long>(firstRowNumber),
-                                           static_cast<long long>(lastRowNumber));
+  const std::u16string text =
+      wide::format("%lld rows to %lld", static_cast<long long>(firstRowNumber), static_cast<long long>(lastRowNumber));
   line(text);
   ui_.setCaptionText(text);
   model_.setPageLabel(wide::format("%s%d - [%lld](%lld-%lld) Records", "Page", pageNumber,

@@ -18,10 +18,10 @@
 #include "browse/DatabaseObjectTree.h"
 #include "browse/ObjectTree.h"
 #include "browse/PageRowReader.h"
-#include "rows/TablePageWalker.h"
 #include "browse/RecordsViewModel.h"
 #include "catalog/TableDefinition.h"
 #include "engine/PageRef.h"
+#include "rows/TablePageWalker.h"
 
 class Catalog;
 class CKelvraTarnwellProjApp;

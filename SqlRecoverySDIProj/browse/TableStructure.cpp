@@ -16,8 +16,10 @@ namespace {
 
 // Object types whose node shows a stored text (or, for keys and foreign
 // keys, an empty box).
-const std::array<std::u16string, 12> kTextTypes = {objtype::kForeignKey, objtype::kProcedure, objtype::kDefault, objtype::kCheck, objtype::kPrimaryKey, objtype::kScalarFunction,
-                                                        objtype::kTrigger, objtype::kInlineFunction, objtype::kView, objtype::kUniqueConstraint, objtype::kTableType, objtype::kTableFunction};
+const std::array<std::u16string, 12> kTextTypes = {
+    objtype::kForeignKey, objtype::kProcedure,        objtype::kDefault,   objtype::kCheck,
+    objtype::kPrimaryKey, objtype::kScalarFunction,   objtype::kTrigger,   objtype::kInlineFunction,
+    objtype::kView,       objtype::kUniqueConstraint, objtype::kTableType, objtype::kTableFunction};
 
 bool hasTextType(const std::u16string& code) {
   for (const std::u16string& c : kTextTypes)
@@ -28,8 +30,7 @@ bool hasTextType(const std::u16string& code) {
 bool isTableCode(const std::u16string& code) { return code == objtype::kUserTable || code == objtype::kSystemTable; }
 
 void trimTrailingSpace(std::u16string& s) {
-  while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\r' || s.back() == u'\n'))
-    s.pop_back();
+  while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\r' || s.back() == u'\n')) s.pop_back();
 }
 
 }  // namespace
@@ -37,8 +38,10 @@ void trimTrailingSpace(std::u16string& s) {
 std::u16string TableStructure::columnText(const ColumnDefinition& c) {
   if (c.name.empty()) return {};
   std::u16string text = c.name + u"  " + c.typeText;
-  if (c.isPrimaryKey) text += u"[Primary Key]";
-  else if (c.isUniqueConstraintKey || c.isUniqueIndexKey) text += u"[Unique]";
+  if (c.isPrimaryKey)
+    text += u"[Primary Key]";
+  else if (c.isUniqueConstraintKey || c.isUniqueIndexKey)
+    text += u"[Unique]";
   if (c.isForeignKey) text += u"  (foreign key) references " + c.referencedTable + u"( " + c.referencedColumn + u")";
   return text;
 }
@@ -66,10 +69,14 @@ bool TableStructure::buildTableStructure(TreeNode tableNode, TreeNode columnsNod
     if (o.parentObjectId != tableId || o.name.empty()) continue;
     // Keys carry their object id, which is how their statements find the
     // key again (a key list entry names its constraint object).
-    if (o.typeCode == objtype::kPrimaryKey) tree_.insertFirstChild(primaryKey, o.name, o.objectId);
-    else if (o.typeCode == objtype::kForeignKey) tree_.insertFirstChild(foreignKey, o.name, 0);
-    else if (o.typeCode == objtype::kCheck || o.typeCode == objtype::kDefault) tree_.insertFirstChild(constraint, o.name, 1);
-    else if (o.typeCode == objtype::kUniqueConstraint) tree_.insertFirstChild(unique, o.name, o.objectId);
+    if (o.typeCode == objtype::kPrimaryKey)
+      tree_.insertFirstChild(primaryKey, o.name, o.objectId);
+    else if (o.typeCode == objtype::kForeignKey)
+      tree_.insertFirstChild(foreignKey, o.name, 0);
+    else if (o.typeCode == objtype::kCheck || o.typeCode == objtype::kDefault)
+      tree_.insertFirstChild(constraint, o.name, 1);
+    else if (o.typeCode == objtype::kUniqueConstraint)
+      tree_.insertFirstChild(unique, o.name, o.objectId);
   }
   return true;
 }
@@ -83,10 +90,9 @@ void TableStructure::keyColumns(TreeNode node, std::u16string& table, std::u16st
   for (const IndexInfo& key : catalog_.keysAndIndexes) {
     // A key whose constraint object was not found is matched by its name on
     // its table.
-    const bool matches = key.constraintObjectId != 0
-                             ? key.constraintObjectId == keyId
-                             : (key.name == keyName && key.tableName == tableName &&
-                                (key.isPrimaryKey || key.isUniqueConstraint));
+    const bool matches = key.constraintObjectId != 0 ? key.constraintObjectId == keyId
+                                                     : (key.name == keyName && key.tableName == tableName &&
+                                                        (key.isPrimaryKey || key.isUniqueConstraint));
     if (!matches) continue;
     table = key.tableName;
     for (const IndexKeyColumn& c : key.columns)

@@ -45,7 +45,9 @@ struct AllocUnitEntry {
   PageRef firstIamPage;
   // Page header object id and index id of the unit's pages.
   std::int32_t pageObjectId() const { return static_cast<std::int32_t>(static_cast<std::uint64_t>(allocUnitId) >> 16); }
-  std::uint16_t pageIndexId() const { return static_cast<std::uint16_t>(static_cast<std::uint64_t>(allocUnitId) >> 48); }
+  std::uint16_t pageIndexId() const {
+    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(allocUnitId) >> 48);
+  }
   bool hasPageReferences() const {
     return firstPage.pageNumber != 0 || rootPage.pageNumber != 0 || firstIamPage.pageNumber != 0;
   }
@@ -114,8 +116,8 @@ struct RowsetColumnEntry {
   std::int32_t columnId = 0;         // the table's column id
   std::int32_t physicalOrdinal = 0;  // the column's id in the stored row
   std::int32_t status = 0;
-  std::int16_t leafOffset = 0;       // >= 4 fixed offset, negative: ~variable index
-  std::int16_t nullBit = 0;          // low 16 bits of the stored value
+  std::int16_t leafOffset = 0;  // >= 4 fixed offset, negative: ~variable index
+  std::int16_t nullBit = 0;     // low 16 bits of the stored value
   std::uint8_t bitPosition = 0;
   std::int16_t keyOrdinal = 0;
 };

@@ -51,7 +51,8 @@ void Catalog::buildSchemaLists() {
 
   auto constraintOf = [&](std::int32_t tableId, const std::u16string& name) {
     for (const auto& o : objects)
-      if ((o.typeCode == objtype::kPrimaryKey || o.typeCode == objtype::kUniqueConstraint) && o.parentObjectId == tableId && o.name == name)
+      if ((o.typeCode == objtype::kPrimaryKey || o.typeCode == objtype::kUniqueConstraint) &&
+          o.parentObjectId == tableId && o.name == name)
         return o.objectId;
     return 0;
   };

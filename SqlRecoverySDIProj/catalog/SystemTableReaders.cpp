@@ -79,9 +79,7 @@ void setIdentity(ColumnEntry& c, const SystemRecord& row) {
 
 }  // namespace
 
-std::optional<std::u16string> nameOf(const SystemRecord& row, std::size_t varIndex) {
-  return row.varText(varIndex);
-}
+std::optional<std::u16string> nameOf(const SystemRecord& row, std::size_t varIndex) { return row.varText(varIndex); }
 
 std::optional<DatabaseFileEntry> databaseFile(const SystemRecord& row) {
   ByteView v = row.fixedView();

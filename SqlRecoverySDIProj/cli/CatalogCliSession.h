@@ -18,8 +18,8 @@ class CatalogCliSession {
   // Returns false (after writing the error to err) when the file does not
   // open as a database. With a snapshot, its page maps replace the sweep.
   // damage: where the run reports what it had to skip (optional).
-  bool open(const std::string& path, CKelvraTarnwellProjApp& app, std::ostream& err,
-            const std::string& snapshot = {}, DamageSink* damage = nullptr);
+  bool open(const std::string& path, CKelvraTarnwellProjApp& app, std::ostream& err, const std::string& snapshot = {},
+            DamageSink* damage = nullptr);
 
   std::unique_ptr<DatabaseFile> file;
   std::unique_ptr<Catalog> catalog;

@@ -17,7 +17,7 @@ std::unique_ptr<DatabaseFile> openForCli(const std::u16string& path, UiPort& ui,
   logOnly(app, path + u" File is selected for recovery....");
   logOnly(app, u"Browse File Path:\t" + path + u"\r\n");
   logOnly(app, app.advancedRecovery() ? u"Advanced mode is selected for file recovery."
-                                     : u"Standard mode is selected for file recovery.");
+                                      : u"Standard mode is selected for file recovery.");
   logOnly(app, u"Scanning of file starts...");
   auto file = openDatabaseFile(path, ui, app, app.advancedRecovery() ? 1 : 0);
   if (!file->opened) return file;

@@ -42,9 +42,12 @@ CliOptions parseCliOptions(int argc, const char* const* argv, CKelvraTarnwellPro
       o.json = true;
     } else if (a == "--mode") {
       std::string m = value("standard or advanced");
-      if (m == "standard") app.recoveryMode = kStandardRecovery;
-      else if (m == "advanced") app.recoveryMode = kAdvancedRecovery;
-      else if (o.error.empty()) o.error = "--mode takes standard or advanced, not '" + m + "'";
+      if (m == "standard")
+        app.recoveryMode = kStandardRecovery;
+      else if (m == "advanced")
+        app.recoveryMode = kAdvancedRecovery;
+      else if (o.error.empty())
+        o.error = "--mode takes standard or advanced, not '" + m + "'";
     } else if (a == "--show-deleted") {
       app.showDeletedRecords = 1;
     } else if (a == "--deep-scan") {

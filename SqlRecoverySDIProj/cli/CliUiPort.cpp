@@ -1,7 +1,5 @@
 #include "cli/CliUiPort.h"
 
-#include "common/CKelvraTarnwellProjApp.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <optional>
 
 #include "cli/CliProgressBar.h"
+#include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
 
 namespace {
@@ -114,8 +113,10 @@ void CliUiPort::openError(const std::u16string& text) {
 void CliUiPort::exportError(const std::u16string& text) { errorBox(text); }
 
 void CliUiPort::logLine(const std::u16string& text) {
-  if (app != nullptr) app->appendOutputLine(*this, text);
-  else outputRow(0, text);
+  if (app != nullptr)
+    app->appendOutputLine(*this, text);
+  else
+    outputRow(0, text);
 }
 
 void CliUiPort::outputRow(int, const std::u16string& text) {

@@ -16,8 +16,10 @@ int runDumpCommand(CliContext& ctx) {
   std::vector<std::string> words;
   bool withOrigin = false;
   for (const std::string& a : ctx.options.args) {
-    if (a == "--with-origin") withOrigin = true;
-    else words.push_back(a);
+    if (a == "--with-origin")
+      withOrigin = true;
+    else
+      words.push_back(a);
   }
   if (words.size() != 2) {
     ctx.err << "vantrelsql-cli: usage: dump FILE OUTDIR [--with-origin]\n";
@@ -29,9 +31,9 @@ int runDumpCommand(CliContext& ctx) {
   CliProgressBar bar(ctx.err, ctx.progress);
   // Held back until the bar is gone from the line.
   std::ostringstream problems;
-  const bool written = tabledump::dumpDatabase(
-      *session.file, *session.catalog, ctx.app, words[1], problems, &damage, withOrigin,
-      [&bar](int done, int total, std::int64_t rows) { bar.update(done, total, rows); });
+  const bool written =
+      tabledump::dumpDatabase(*session.file, *session.catalog, ctx.app, words[1], problems, &damage, withOrigin,
+                              [&bar](int done, int total, std::int64_t rows) { bar.update(done, total, rows); });
   bar.clear();
   ctx.err << problems.str();
   return written ? 0 : 1;

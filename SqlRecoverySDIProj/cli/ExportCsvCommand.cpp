@@ -35,9 +35,12 @@ int runExportCsvCommand(CliContext& ctx) {
       withOrigin = true;
     } else if (args[i] == "--encoding" && i + 1 < args.size()) {
       const std::string& e = args[++i];
-      if (e == "utf8") format.encoding = CsvFormat::Encoding::Utf8;
-      else if (e == "utf8-bom") format.encoding = CsvFormat::Encoding::Utf8Bom;
-      else if (e == "utf16le") format.encoding = CsvFormat::Encoding::Utf16le;
+      if (e == "utf8")
+        format.encoding = CsvFormat::Encoding::Utf8;
+      else if (e == "utf8-bom")
+        format.encoding = CsvFormat::Encoding::Utf8Bom;
+      else if (e == "utf16le")
+        format.encoding = CsvFormat::Encoding::Utf16le;
       else {
         ctx.err << "vantrelsql-cli: export-csv: --encoding takes utf8, utf8-bom or utf16le, not " << e << "\n";
         return 2;
@@ -52,7 +55,8 @@ int runExportCsvCommand(CliContext& ctx) {
     }
   }
   if (positional.size() != 2) {
-    ctx.err << "vantrelsql-cli: usage: export-csv FILE DIR [--tables a,b] [--with-origin] [--encoding utf8|utf8-bom|utf16le] [--null TEXT]\n";
+    ctx.err << "vantrelsql-cli: usage: export-csv FILE DIR [--tables a,b] [--with-origin] [--encoding "
+               "utf8|utf8-bom|utf16le] [--null TEXT]\n";
     return 2;
   }
   const std::u16string path = wide::fromUtf8(positional[0]);
@@ -83,8 +87,8 @@ int runExportCsvCommand(CliContext& ctx) {
     used.push_back(name);
     const std::u16string file = joinPathText(folder, name + u".csv");
     std::int64_t deleted = 0;
-    const auto rows = writeTableCsv(*session.file, *session.catalog, ctx.app, table, file, &damage, withOrigin, &deleted,
-                                    format);
+    const auto rows =
+        writeTableCsv(*session.file, *session.catalog, ctx.app, table, file, &damage, withOrigin, &deleted, format);
     ++done;
     rowsWritten += rows.value_or(0);
     // The bar stands on its own line; output goes where it stood.

@@ -88,13 +88,20 @@ int runExportDbCommand(CliContext& ctx) {
       return true;
     };
     bool ok = true;
-    if (a == "--server") ok = value(server);
-    else if (a == "--database") ok = value(database);
-    else if (a == "--user") ok = value(user);
-    else if (a == "--password-env") ok = value(passwordEnv);
-    else if (a == "--provider") ok = value(provider);
-    else if (a == "--driver") ok = value(driver);
-    else if (a == "--tables") ok = tablesGiven = value(tables);
+    if (a == "--server")
+      ok = value(server);
+    else if (a == "--database")
+      ok = value(database);
+    else if (a == "--user")
+      ok = value(user);
+    else if (a == "--password-env")
+      ok = value(passwordEnv);
+    else if (a == "--provider")
+      ok = value(provider);
+    else if (a == "--driver")
+      ok = value(driver);
+    else if (a == "--tables")
+      ok = tablesGiven = value(tables);
     else if (a == "--login-timeout") {
       std::string text;
       ok = value(text);
@@ -105,11 +112,16 @@ int runExportDbCommand(CliContext& ctx) {
         return 2;
       }
       loginTimeout = static_cast<int>(n);
-    } else if (a == "--use-existing") o.useExistingDatabase = true;
-    else if (a == "--schema-only") o.dataMode = 2;
-    else if (a == "--skip-keys") o.skipKeysAndIndexes = true;
-    else if (a == "--all-max") o.allVariableAsMax = true;
-    else if (a == "--collate") o.addCollateClauses = true;
+    } else if (a == "--use-existing")
+      o.useExistingDatabase = true;
+    else if (a == "--schema-only")
+      o.dataMode = 2;
+    else if (a == "--skip-keys")
+      o.skipKeysAndIndexes = true;
+    else if (a == "--all-max")
+      o.allVariableAsMax = true;
+    else if (a == "--collate")
+      o.addCollateClauses = true;
     else if (a == "--password" || a.rfind("--password=", 0) == 0) {
       ctx.err << "vantrelsql-cli: export-db: the password is not taken from the command line (other users can read "
                  "it there); use --password-env VAR or answer the prompt\n";
@@ -160,8 +172,8 @@ int runExportDbCommand(CliContext& ctx) {
   o.authMode = user.empty() ? 1 : 2;
 
   OdbcDataAccess access(loginTimeout);
-  const ProviderDrivers drivers =
-      driver.empty() ? ProviderDrivers::defaults(access.installedDrivers()) : ProviderDrivers::single(wide::fromUtf8(driver));
+  const ProviderDrivers drivers = driver.empty() ? ProviderDrivers::defaults(access.installedDrivers())
+                                                 : ProviderDrivers::single(wide::fromUtf8(driver));
   CliUiPort searchUi(ctx.out, ctx.err, false);
   ProviderSearchRequest request{o.serverName, o.databaseName, o.userName, o.password, providerNames()};
   if (!provider.empty()) request.providers = {wide::fromUtf8(provider)};
@@ -192,8 +204,15 @@ int runExportDbCommand(CliContext& ctx) {
     for (TreeGroup g : kExportGroupOrder)
       if (g != TreeGroup::SystemTables) selection.checkGroup(g);
   }
-  DatabaseExportJob job{ctx.app, session.ui(), session.file.get(), session.catalog.get(), selection, access,
-                        drivers, ctx.app.advancedRecovery(), u""};
+  DatabaseExportJob job{ctx.app,
+                        session.ui(),
+                        session.file.get(),
+                        session.catalog.get(),
+                        selection,
+                        access,
+                        drivers,
+                        ctx.app.advancedRecovery(),
+                        u""};
   CliProgressBar bar(ctx.err, ctx.progress);
   session.ui().followTables(&bar, static_cast<int>(selection.checkedObjects(TreeGroup::UserTables).size()));
   const bool done = DatabaseExport(job).run();

@@ -77,9 +77,17 @@ int runExportScriptsCommand(CliContext& ctx) {
 
   std::int64_t partCounter = 0;
   const std::u16string source = ctx.app.snapshotMode ? ctx.app.snapshotDataPath : path;
-  ScriptExportJob job{ctx.app, session.ui(), session.file.get(), session.catalog.get(), selection,
-                      source.empty() ? path : source, ctx.app.advancedRecovery(), partCounter,
-                      kDataFilePartLimit, u"", &damage};
+  ScriptExportJob job{ctx.app,
+                      session.ui(),
+                      session.file.get(),
+                      session.catalog.get(),
+                      selection,
+                      source.empty() ? path : source,
+                      ctx.app.advancedRecovery(),
+                      partCounter,
+                      kDataFilePartLimit,
+                      u"",
+                      &damage};
   CliProgressBar bar(ctx.err, ctx.progress);
   session.ui().followTables(&bar, static_cast<int>(selection.checkedObjects(TreeGroup::UserTables).size() +
                                                    selection.checkedObjects(TreeGroup::SystemTables).size()));

@@ -48,10 +48,9 @@ int runExportSqliteCommand(CliContext& ctx) {
   options.optionsText = std::string(options.schemaOnly ? "--schema-only" : "") +
                         (tables ? std::string(options.schemaOnly ? " " : "") + "--tables " + *tables : "");
   CliProgressBar bar(ctx.err, ctx.progress);
-  const SqliteExportResult result =
-      exportSqlite(*session.file, *session.catalog, ctx.app, selection.checkedObjects(TreeGroup::UserTables),
-                   positional[1], options, &damage,
-                   [&](const SqliteExportProgress& p) { bar.update(p.tablesDone, p.tablesTotal, p.rows); });
+  const SqliteExportResult result = exportSqlite(
+      *session.file, *session.catalog, ctx.app, selection.checkedObjects(TreeGroup::UserTables), positional[1], options,
+      &damage, [&](const SqliteExportProgress& p) { bar.update(p.tablesDone, p.tablesTotal, p.rows); });
   bar.clear();
   if (!result.ok) {
     ctx.err << "vantrelsql-cli: " << positional[1] << ": " << result.error << "\n";

@@ -14,7 +14,8 @@ bool isJsonNumber(const std::string& t, bool integerOnly) {
   std::size_t i = 0;
   if (i < t.size() && t[i] == '-') ++i;
   if (i >= t.size() || !digit(t[i])) return false;
-  if (t[i] == '0') ++i;
+  if (t[i] == '0')
+    ++i;
   else
     while (i < t.size() && digit(t[i])) ++i;
   if (integerOnly) return i == t.size();

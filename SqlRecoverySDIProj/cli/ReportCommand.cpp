@@ -125,8 +125,10 @@ int runReportCommand(CliContext& ctx) {
   std::vector<std::string> words;
   bool json = ctx.options.json;
   for (const std::string& a : ctx.options.args) {
-    if (a == "--json") json = true;
-    else words.push_back(a);
+    if (a == "--json")
+      json = true;
+    else
+      words.push_back(a);
   }
   if (words.size() != 1) {
     ctx.err << "vantrelsql-cli: usage: report FILE [--json]\n";
@@ -162,7 +164,9 @@ int runReportCommand(CliContext& ctx) {
     tables.push_back(std::move(line));
   }
   for (TableLine& t : tables) t.pagesSkipped = report.pagesSkippedOf(t.objectId);
-  if (json) printJson(ctx.out, words[0], pagesRead, report, tables, names);
-  else printText(ctx.out, words[0], pagesRead, report, tables, names);
+  if (json)
+    printJson(ctx.out, words[0], pagesRead, report, tables, names);
+  else
+    printText(ctx.out, words[0], pagesRead, report, tables, names);
   return 0;
 }

@@ -85,8 +85,10 @@ std::string csvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
   for (char c : text) {
-    if (c == '"') out += "\"\"";
-    else out.push_back(c);
+    if (c == '"')
+      out += "\"\"";
+    else
+      out.push_back(c);
   }
   return out + "\"";
 }
@@ -152,8 +154,10 @@ int runRowsCommand(CliContext& ctx) {
         for (std::size_t i = 0; i < row.columns.size(); ++i) {
           const MaterializedColumn& c = row.columns[i];
           if (i) line += args.format == Format::Csv ? "," : "\t";
-          if (args.format == Format::Csv) line += c.isNull ? "" : csvField(wide::toUtf8(c.valueText));
-          else line += tabledump::fieldOf(c);
+          if (args.format == Format::Csv)
+            line += c.isNull ? "" : csvField(wide::toUtf8(c.valueText));
+          else
+            line += tabledump::fieldOf(c);
         }
         line += "\n";
       }

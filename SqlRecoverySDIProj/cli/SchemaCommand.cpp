@@ -32,10 +32,14 @@ std::string columnMarks(const ColumnDefinition& c) {
 
 const char* actionText(std::uint8_t action) {
   switch (action) {
-    case 1: return "CASCADE";
-    case 2: return "SET NULL";
-    case 3: return "SET DEFAULT";
-    default: return "NO ACTION";
+    case 1:
+      return "CASCADE";
+    case 2:
+      return "SET NULL";
+    case 3:
+      return "SET DEFAULT";
+    default:
+      return "NO ACTION";
   }
 }
 
@@ -124,8 +128,8 @@ void writeJson(std::ostream& out, const Catalog& catalog, const ObjectEntry& obj
   for (const auto& c : catalog.constraints) {
     if (c.parentObjectId != object.objectId) continue;
     out << (first ? "" : ",") << "{\"kind\":\"" << (c.typeCode == objtype::kCheck ? "CHECK" : "DEFAULT")
-        << "\",\"name\":" << text(c.name) << ",\"column\":"
-        << (c.columnName.empty() ? std::string("null") : text(c.columnName))
+        << "\",\"name\":" << text(c.name)
+        << ",\"column\":" << (c.columnName.empty() ? std::string("null") : text(c.columnName))
         << ",\"definition\":" << text(catalog.moduleTextOf(c.objectId)) << "}";
     first = false;
   }
@@ -191,9 +195,11 @@ int runSchemaCommand(CliContext& ctx) {
   for (const auto& fk : catalog.foreignKeys) {
     if (fk.referencingObjectId != object.objectId) continue;
     ctx.out << "FOREIGN KEY " << utf8(fk.name) << " (";
-    for (std::size_t i = 0; i < fk.columns.size(); ++i) ctx.out << (i ? ", " : "") << utf8(fk.columns[i].referencingColumn);
+    for (std::size_t i = 0; i < fk.columns.size(); ++i)
+      ctx.out << (i ? ", " : "") << utf8(fk.columns[i].referencingColumn);
     ctx.out << ") REFERENCES " << utf8(fk.referencedTable) << " (";
-    for (std::size_t i = 0; i < fk.columns.size(); ++i) ctx.out << (i ? ", " : "") << utf8(fk.columns[i].referencedColumn);
+    for (std::size_t i = 0; i < fk.columns.size(); ++i)
+      ctx.out << (i ? ", " : "") << utf8(fk.columns[i].referencedColumn);
     ctx.out << ") ON DELETE " << actionText(fk.deleteAction) << " ON UPDATE " << actionText(fk.updateAction) << "\n";
   }
   for (const auto& c : catalog.constraints) {

@@ -1,4 +1,3 @@
-#include "catalog/ObjectTypes.h"
 #include "cli/TableDump.h"
 
 #include <algorithm>
@@ -8,10 +7,11 @@
 #include <system_error>
 
 #include "catalog/Catalog.h"
+#include "catalog/ObjectTypes.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
-#include "engine/DatabaseFile.h"
 #include "engine/DamageReport.h"
+#include "engine/DatabaseFile.h"
 #include "rows/TablePageWalk.h"
 
 namespace tabledump {
@@ -19,8 +19,8 @@ namespace tabledump {
 std::string stemOf(const std::u16string& name) {
   std::string out;
   for (unsigned char c : wide::toUtf8(name)) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                       c == '-' || c == '.';
+    const bool plain =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
     if (plain) {
       out.push_back(char(c));
     } else {
@@ -37,11 +37,20 @@ std::string fieldOf(const MaterializedColumn& value) {
   std::string out;
   for (char c : wide::toUtf8(value.valueText)) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default: out.push_back(c);
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -115,8 +124,8 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
   list << "object_id\tname\tfile\trows\tpages" << (deletedShown ? "\tdeleted\n" : "\n");
   std::set<std::string> stems;
   const std::vector<ObjectEntry> objects = catalog.objects;
-  const int tablesTotal = static_cast<int>(
-      std::count_if(objects.begin(), objects.end(), [](const ObjectEntry& o) { return o.typeCode == objtype::kUserTable; }));
+  const int tablesTotal = static_cast<int>(std::count_if(
+      objects.begin(), objects.end(), [](const ObjectEntry& o) { return o.typeCode == objtype::kUserTable; }));
   int tablesDone = 0;
   std::int64_t rowsBefore = 0;
   auto tell = [&](std::int64_t rowsOfTable) {

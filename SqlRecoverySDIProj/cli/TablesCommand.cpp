@@ -1,14 +1,14 @@
 // vantrelsql-cli tables FILE: every object of the catalog; with --tree, the
 // object tree as the desktop program shows it.
 
+#include <sstream>
+
 #include "browse/DatabaseObjectTree.h"
 #include "cli/CatalogCliSession.h"
 #include "cli/CliCommands.h"
 #include "cli/CliUiPort.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
-
-#include <sstream>
 
 namespace {
 
@@ -41,8 +41,10 @@ int runTablesCommand(CliContext& ctx) {
   std::vector<std::string> words;
   bool asTree = false;
   for (const auto& a : ctx.options.args) {
-    if (a == "--tree") asTree = true;
-    else words.push_back(a);
+    if (a == "--tree")
+      asTree = true;
+    else
+      words.push_back(a);
   }
   if (words.size() != 1) {
     ctx.err << "vantrelsql-cli: usage: tables FILE [--tree]\n";

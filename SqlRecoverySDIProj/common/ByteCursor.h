@@ -20,7 +20,9 @@ class ByteCursor {
   void skip(std::size_t n) { pos_ += n; }
   ByteView view() const { return view_; }
 
-  std::optional<std::uint8_t> u8(const char* what) { return take<std::uint8_t>(what, [&] { return view_.u8(pos_); }); }
+  std::optional<std::uint8_t> u8(const char* what) {
+    return take<std::uint8_t>(what, [&] { return view_.u8(pos_); });
+  }
   std::optional<std::uint16_t> u16(const char* what) {
     return take<std::uint16_t>(what, [&] { return view_.u16(pos_); });
   }

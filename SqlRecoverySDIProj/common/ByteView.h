@@ -22,9 +22,7 @@ class ByteView {
   const std::uint8_t* data() const { return data_; }
 
   // True when [offset, offset + length) lies inside the view.
-  bool contains(std::size_t offset, std::size_t length) const {
-    return offset <= size_ && length <= size_ - offset;
-  }
+  bool contains(std::size_t offset, std::size_t length) const { return offset <= size_ && length <= size_ - offset; }
 
   std::optional<std::uint8_t> u8(std::size_t offset) const { return read<std::uint8_t>(offset); }
   std::optional<std::uint16_t> u16(std::size_t offset) const { return read<std::uint16_t>(offset); }

@@ -32,14 +32,22 @@ std::optional<std::uint32_t> windowOffset(std::uint8_t x) {
   if (x < 0x68) return std::uint32_t(x) * 0x80;
   if (x < 0xA8) return std::uint32_t(x) * 0x80 + 0xAC00;
   switch (x) {
-    case 0xF9: return 0x00C0;
-    case 0xFA: return 0x0250;
-    case 0xFB: return 0x0370;
-    case 0xFC: return 0x0530;
-    case 0xFD: return 0x3040;
-    case 0xFE: return 0x30A0;
-    case 0xFF: return 0xFF60;
-    default: return std::nullopt;
+    case 0xF9:
+      return 0x00C0;
+    case 0xFA:
+      return 0x0250;
+    case 0xFB:
+      return 0x0370;
+    case 0xFC:
+      return 0x0530;
+    case 0xFD:
+      return 0x3040;
+    case 0xFE:
+      return 0x30A0;
+    case 0xFF:
+      return 0xFF60;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -60,8 +60,8 @@ std::optional<Unscaled> toUnscaled(ByteView value, int scale) {
   // the unit digit sits at position exponent + scale of d1.
   const int lead = exponent + scale;  // power of ten of d1 in the unscaled integer
   const int k = int(digits.size());
-  if (lead < 0) return std::nullopt;         // the value is below the column's last digit
-  if (k - 1 > lead) return std::nullopt;     // digits beyond the scale
+  if (lead < 0) return std::nullopt;      // the value is below the column's last digit
+  if (k - 1 > lead) return std::nullopt;  // digits beyond the scale
   if (lead + 1 > kMaxDigits) return std::nullopt;
   digits.append(std::size_t(lead - (k - 1)), '0');
   out.digits = digits;

@@ -32,7 +32,10 @@ std::u16string fromUtf8(std::string_view s) {
         cp = c & (0x7F >> len);
         for (std::size_t k = 1; k < len; ++k) {
           unsigned char cc = static_cast<unsigned char>(s[i + k]);
-          if ((cc & 0xC0) != 0x80) { len = 0; break; }
+          if ((cc & 0xC0) != 0x80) {
+            len = 0;
+            break;
+          }
           cp = (cp << 6) | (cc & 0x3F);
         }
         if (len != 0) {
@@ -41,7 +44,10 @@ std::u16string fromUtf8(std::string_view s) {
         }
       }
     }
-    if (len == 0) { cp = 0xFFFD; len = 1; }
+    if (len == 0) {
+      cp = 0xFFFD;
+      len = 1;
+    }
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));

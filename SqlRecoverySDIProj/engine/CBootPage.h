@@ -15,7 +15,7 @@ class DatabaseFile;
 
 class CBootPage : public CPage {
  public:
-  explicit CBootPage(std::vector<std::uint8_t> buffer) : CPage(std::move(buffer)) {}
+  explicit CBootPage(std::vector<std::uint8_t> bytes) : CPage(std::move(bytes)) {}
 
   // Byte of the page where the boot record's fixed data starts (the header
   // and the first record's 4-byte header before it).

@@ -11,13 +11,19 @@ namespace {
 
 RecordType cdTypeToRecordType(std::uint8_t cdType) {
   switch (cdType) {
-    case cdrecord::kPrimary: return RecordType::Primary;
-    case cdrecord::kForwarding: return RecordType::ForwardingStub;
-    case cdrecord::kForwarded: return RecordType::Forwarded;
-    case cdrecord::kIndex: return RecordType::Index;
-    case cdrecord::kGhostIndex: return RecordType::GhostIndex;
+    case cdrecord::kPrimary:
+      return RecordType::Primary;
+    case cdrecord::kForwarding:
+      return RecordType::ForwardingStub;
+    case cdrecord::kForwarded:
+      return RecordType::Forwarded;
+    case cdrecord::kIndex:
+      return RecordType::Index;
+    case cdrecord::kGhostIndex:
+      return RecordType::GhostIndex;
     // Ghost empty, ghost data and ghost forwarded rows are all deleted rows.
-    default: return RecordType::GhostData;
+    default:
+      return RecordType::GhostData;
   }
 }
 

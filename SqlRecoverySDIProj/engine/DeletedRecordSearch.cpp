@@ -32,7 +32,9 @@ std::vector<std::uint16_t> searchDeletedRecords(RecordPage& page, const RecordRe
   auto isSlot = [&](int offset) {
     return std::find(page.slotOffsets.begin(), page.slotOffsets.end(), std::uint16_t(offset)) != page.slotOffsets.end();
   };
-  auto alreadyFound = [&](int offset) { return std::find(found.begin(), found.end(), std::uint16_t(offset)) != found.end(); };
+  auto alreadyFound = [&](int offset) {
+    return std::find(found.begin(), found.end(), std::uint16_t(offset)) != found.end();
+  };
 
   int offset = recordlimits::kFirstRecordOffset;
   int lastSignature = -1;

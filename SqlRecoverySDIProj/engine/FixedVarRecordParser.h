@@ -18,7 +18,6 @@ class FixedVarRecordParser {
  private:
   // hasCountField: the record has fixed data or a null bitmap, so the
   // variable-column count is stored; otherwise it is the column count.
-  static void parseVarColumns(ByteView rec, int& pos, bool hasCountField, const RecordParseContext& ctx,
-                              CRecord& out);
+  static void parseVarColumns(ByteView rec, int& pos, bool hasCountField, const RecordParseContext& ctx, CRecord& out);
   static void readStubPointer(ByteView rec, CRecord& out);
 };

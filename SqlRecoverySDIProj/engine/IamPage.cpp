@@ -20,16 +20,16 @@ PageRef pageRefAt(const ByteView& data, std::size_t offset, const PageRef& fallb
 }  // namespace
 
 IamPage::IamPage(std::vector<std::uint8_t> bytes) : ExtentAllocationMap(std::move(bytes)) {
-  ByteView header = recordFixedData(0);
-  if (header.empty()) return;
+  ByteView fixed = recordFixedData(0);
+  if (fixed.empty()) return;
   headerDecoded = true;
-  headerValue1 = header.u32Or(0);
-  headerValue2 = header.u16Or(14);
-  headerValue3 = header.u32Or(28);
-  headerValue4 = header.u16Or(32);
-  headerValue5 = header.u8Or(34);
-  startPage = pageRefAt(header, 36, startPage);
-  for (std::size_t i = 0; i < singlePages.size(); ++i) singlePages[i] = pageRefAt(header, 42 + 6 * i, singlePages[i]);
+  headerValue1 = fixed.u32Or(0);
+  headerValue2 = fixed.u16Or(14);
+  headerValue3 = fixed.u32Or(28);
+  headerValue4 = fixed.u16Or(32);
+  headerValue5 = fixed.u8Or(34);
+  startPage = pageRefAt(fixed, 36, startPage);
+  for (std::size_t i = 0; i < singlePages.size(); ++i) singlePages[i] = pageRefAt(fixed, 42 + 6 * i, singlePages[i]);
 }
 
 std::unique_ptr<IamPage> readIamPage(const DatabaseFile& file, const PageRef& ref) {

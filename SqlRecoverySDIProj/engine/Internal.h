@@ -21,5 +21,5 @@ class Internal : public LobStructureBase {
   std::vector<LobLink> links;  // those of the current links that fit the page
 
  private:
-  explicit Internal(std::uint64_t blobId) : LobStructureBase(blobId, lobnode::kInternal) {}
+  explicit Internal(std::uint64_t id) : LobStructureBase(id, lobnode::kInternal) {}
 };

@@ -24,5 +24,5 @@ class LargeRootYukon : public LobStructureBase {
   std::vector<LobLink> links;
 
  private:
-  explicit LargeRootYukon(std::uint64_t blobId) : LobStructureBase(blobId, lobnode::kLargeRootYukon) {}
+  explicit LargeRootYukon(std::uint64_t id) : LobStructureBase(id, lobnode::kLargeRootYukon) {}
 };

@@ -17,5 +17,5 @@ class LobSData : public LobStructureBase {
   ByteView data;  // points into the structure it was parsed from
 
  private:
-  explicit LobSData(std::uint64_t blobId) : LobStructureBase(blobId, lobnode::kData) {}
+  explicit LobSData(std::uint64_t id) : LobStructureBase(id, lobnode::kData) {}
 };

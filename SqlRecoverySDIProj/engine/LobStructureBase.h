@@ -29,7 +29,7 @@ struct LobLink {
 
 class LobStructureBase {
  public:
-  LobStructureBase(std::uint64_t blobId, std::uint16_t nodeType) : blobId(blobId), nodeType(nodeType) {}
+  LobStructureBase(std::uint64_t id, std::uint16_t type) : blobId(id), nodeType(type) {}
   virtual ~LobStructureBase();
 
   std::uint64_t blobId = 0;

@@ -76,7 +76,9 @@ void LobTreeReader::readRecord(const PageRef& ref, std::uint16_t slot, int depth
   TextMixPage page(std::move(*raw));
   const TextRecord* record = page.isTextPage() ? page.textRecord(slot) : nullptr;
   if (record == nullptr || record->isBad) {
-    broken(walk, ref, slot, page.isTextPage() ? "large value record missing or malformed" : "large value piece on a page that is no text page");
+    broken(walk, ref, slot,
+           page.isTextPage() ? "large value record missing or malformed"
+                             : "large value piece on a page that is no text page");
     return;
   }
   const ByteView structure = record->structure();
@@ -99,20 +101,26 @@ void LobTreeReader::readRecord(const PageRef& ref, std::uint16_t slot, int depth
   switch (record->nodeType) {
     case lobnode::kSmallRoot: {
       auto node = SmallRoot::parse(record->blobId, structure);
-      if (node) append(node->data);
-      else broken(walk, ref, slot, "small root cannot be parsed");
+      if (node)
+        append(node->data);
+      else
+        broken(walk, ref, slot, "small root cannot be parsed");
       return;
     }
     case lobnode::kData: {
       auto node = LobSData::parse(record->blobId, structure, record->dataLength);
-      if (node) append(node->data);
-      else broken(walk, ref, slot, "data piece cannot be parsed");
+      if (node)
+        append(node->data);
+      else
+        broken(walk, ref, slot, "data piece cannot be parsed");
       return;
     }
     case lobnode::kInternal: {
       auto node = Internal::parse(record->blobId, structure);
-      if (node) follow(node->links);
-      else broken(walk, ref, slot, "internal node cannot be parsed");
+      if (node)
+        follow(node->links);
+      else
+        broken(walk, ref, slot, "internal node cannot be parsed");
       return;
     }
     case lobnode::kLargeRootShiloh:
@@ -120,8 +128,10 @@ void LobTreeReader::readRecord(const PageRef& ref, std::uint16_t slot, int depth
     case lobnode::kSuperLargeRoot: {
       auto node = LargeRootYukon::parse(record->blobId, structure);
       out.hadLargeRoot = true;
-      if (node) follow(node->links);
-      else broken(walk, ref, slot, "large root cannot be parsed");
+      if (node)
+        follow(node->links);
+      else
+        broken(walk, ref, slot, "large root cannot be parsed");
       return;
     }
     default:

@@ -31,7 +31,7 @@ PageProtection verifyPageProtection(ByteView raw) {
   const std::uint16_t flags = raw.u16Or(4);
   if ((flags & kFlagChecksum) != 0)
     return pageChecksum(raw) == raw.u32Or(kChecksumAt) ? PageProtection::ChecksumGood
-                                                        : PageProtection::ChecksumMismatch;
+                                                       : PageProtection::ChecksumMismatch;
   if ((flags & page::kFlagTornBits) == 0) return PageProtection::None;
   // Every sector after the header's carries the pattern kept in the low two
   // bits of the torn-bits field.

@@ -68,7 +68,7 @@ PageCompressionInfo PageCompressionInfo::read(ByteView page, const CPage_Header&
     // The anchor ends where the dictionary starts, or with the CI.
     const std::size_t anchorEnd =
         ci.hasDictionary && ci.dictionaryOffset > anchorStart && ci.dictionaryOffset <= ci.ciSize ? ci.dictionaryOffset
-                                                                                                : ci.ciSize;
+                                                                                                  : ci.ciSize;
     if (anchorEnd > anchorStart) {
       ci.anchorRecord = CPrimaryRecord::parseAnchor(info.tail(anchorStart), int(anchorEnd - anchorStart), owner);
       if (ci.anchorRecord->isBad) {

@@ -16,9 +16,7 @@ std::size_t blockPages(const ByteSource& source, std::uint64_t start, std::size_
 }  // namespace
 
 PageStream::PageStream(const ByteSource& source, std::uint64_t startOffset, std::size_t pagesPerBlock)
-    : source_(source),
-      nextOffset_(startOffset),
-      block_(blockPages(source, startOffset, pagesPerBlock) * page::kSize) {}
+    : source_(source), nextOffset_(startOffset), block_(blockPages(source, startOffset, pagesPerBlock) * page::kSize) {}
 
 void PageStream::fill() {
   std::size_t got = 0;

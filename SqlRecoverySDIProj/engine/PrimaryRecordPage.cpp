@@ -16,7 +16,7 @@ constexpr int kHighestTargetOffset = 8096;
 
 }  // namespace
 
-PrimaryRecordPage::PrimaryRecordPage(std::vector<std::uint8_t> buffer) : RecordPage(std::move(buffer)) {}
+PrimaryRecordPage::PrimaryRecordPage(std::vector<std::uint8_t> bytes) : RecordPage(std::move(bytes)) {}
 
 PrimaryRecordPage::~PrimaryRecordPage() = default;
 

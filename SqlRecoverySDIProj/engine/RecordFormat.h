@@ -58,11 +58,11 @@ inline constexpr std::uint8_t kWideCount = 0x80;
 // ColumnDescriptorCode: one 4-bit code per column of a CD record.
 namespace cdcode {
 inline constexpr std::uint8_t kNull = 0;
-inline constexpr std::uint8_t kEmpty = 1;  // zero / empty, or the whole anchor value
+inline constexpr std::uint8_t kEmpty = 1;   // zero / empty, or the whole anchor value
 inline constexpr std::uint8_t kShort1 = 2;  // 2..9: 1..8 bytes of short data
 inline constexpr std::uint8_t kShort8 = 9;
 inline constexpr std::uint8_t kLong = 10;
-inline constexpr std::uint8_t kBitOne = 11;  // a bit column whose value is 1; no bytes
+inline constexpr std::uint8_t kBitOne = 11;      // a bit column whose value is 1; no bytes
 inline constexpr std::uint8_t kDictionary = 12;  // one short byte: a page-dictionary symbol
 
 // Bytes a code takes in the short-data region.

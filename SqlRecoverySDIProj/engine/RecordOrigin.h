@@ -15,9 +15,12 @@ enum class RecordOrigin : std::uint8_t {
 // "live", "deleted", "deep-scan": the names the front ends print.
 constexpr std::string_view recordOriginName(RecordOrigin origin) {
   switch (origin) {
-    case RecordOrigin::Live: return "live";
-    case RecordOrigin::Deleted: return "deleted";
-    case RecordOrigin::DeepScan: return "deep-scan";
+    case RecordOrigin::Live:
+      return "live";
+    case RecordOrigin::Deleted:
+      return "deleted";
+    case RecordOrigin::DeepScan:
+      return "deep-scan";
   }
   return "live";
 }

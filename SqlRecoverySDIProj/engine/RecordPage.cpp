@@ -1,6 +1,6 @@
 #include "engine/RecordPage.h"
 
-RecordPage::RecordPage(std::vector<std::uint8_t> buffer) : CPage(std::move(buffer)) { slotOffsets = slots.offsets; }
+RecordPage::RecordPage(std::vector<std::uint8_t> bytes) : CPage(std::move(bytes)) { slotOffsets = slots.offsets; }
 
 RecordPage::~RecordPage() = default;
 

@@ -21,9 +21,12 @@ inline bool recordTypeTaken(RecordType t, const RecordReadOptions& options) {
   switch (t) {
     case RecordType::Primary:
     case RecordType::Forwarded:
-    case RecordType::ForwardingStub: return true;
-    case RecordType::GhostData: return options.showDeletedRecords;
-    default: return false;
+    case RecordType::ForwardingStub:
+      return true;
+    case RecordType::GhostData:
+      return options.showDeletedRecords;
+    default:
+      return false;
   }
 }
 

@@ -18,5 +18,5 @@ class SmallRoot : public LobStructureBase {
   ByteView data;  // points into the structure it was parsed from
 
  private:
-  explicit SmallRoot(std::uint64_t blobId) : LobStructureBase(blobId, lobnode::kSmallRoot) {}
+  explicit SmallRoot(std::uint64_t id) : LobStructureBase(id, lobnode::kSmallRoot) {}
 };

@@ -3,8 +3,8 @@
 #include "engine/RecordFormat.h"
 #include "engine/LobStructureBase.h"
 
-TextRecord::TextRecord(ByteView page, std::size_t offset, int room) {
-  ByteView rec = page.tail(offset);
+TextRecord::TextRecord(ByteView pageBytes, std::size_t offset, int room) {
+  ByteView rec = pageBytes.tail(offset);
   if (room < 0 || std::size_t(room) < rec.size()) rec = ByteView(rec.data(), room < 0 ? 0 : std::size_t(room));
   roomLength = static_cast<std::uint16_t>(rec.size());
   const auto status = rec.u8(0);

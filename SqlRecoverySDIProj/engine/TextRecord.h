@@ -18,7 +18,7 @@ class TextRecord : public CRecord {
   static constexpr std::size_t kStructureHead = 10;
 
   // Parses the record at offset of the page; it may use room bytes.
-  TextRecord(ByteView page, std::size_t offset, int room);
+  TextRecord(ByteView pageBytes, std::size_t offset, int room);
 
   std::uint64_t blobId = 0;
   std::uint16_t nodeType = kNoStructure;

@@ -103,7 +103,7 @@ std::u16string BinaryXmlDateTime::sqlSmallDateTime(std::uint16_t days, std::uint
 }
 
 std::optional<std::u16string> BinaryXmlDateTime::katmai(Part part, unsigned scale, std::uint64_t timeUnits,
-                                                         std::uint32_t days, std::optional<std::int16_t> zoneMinutes) {
+                                                        std::uint32_t days, std::optional<std::int16_t> zoneMinutes) {
   if (scale > 7 || timeUnits >= (std::uint64_t(1) << 40)) return std::nullopt;
   // At most 2^40 units times 10^7 stays far inside 63 bits.
   const std::int64_t ticks = static_cast<std::int64_t>(timeUnits) * kPowersOfTen[7 - scale];

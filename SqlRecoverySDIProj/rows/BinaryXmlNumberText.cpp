@@ -111,8 +111,8 @@ std::optional<std::u16string> BinaryXmlNumberText::decimal(ByteView structure, b
 std::u16string BinaryXmlNumberText::money(std::int64_t tenThousandths) {
   const bool negative = tenThousandths < 0;
   // Unsigned negation keeps the most negative value exact.
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(tenThousandths)
-                                           : static_cast<std::uint64_t>(tenThousandths);
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(tenThousandths) : static_cast<std::uint64_t>(tenThousandths);
   unsigned fraction = static_cast<unsigned>(magnitude % 10000);
   int fractionDigits = 4;
   while (fractionDigits > 2 && fraction % 10 == 0) {
@@ -128,8 +128,8 @@ std::u16string BinaryXmlNumberText::floating(double value) { return shortestText
 std::u16string BinaryXmlNumberText::floating(float value) { return shortestText(value, 7); }
 
 std::u16string BinaryXmlNumberText::guid(ByteView b) {
-  return wide::format("%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", b.u32Or(0), b.u16Or(4), b.u16Or(6),
-                      b.u8Or(8), b.u8Or(9), b.u8Or(10), b.u8Or(11), b.u8Or(12), b.u8Or(13), b.u8Or(14), b.u8Or(15));
+  return wide::format("%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", b.u32Or(0), b.u16Or(4), b.u16Or(6), b.u8Or(8),
+                      b.u8Or(9), b.u8Or(10), b.u8Or(11), b.u8Or(12), b.u8Or(13), b.u8Or(14), b.u8Or(15));
 }
 
 std::u16string BinaryXmlNumberText::base64(ByteView bytes) {

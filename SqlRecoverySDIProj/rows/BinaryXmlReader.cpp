@@ -66,6 +66,4 @@ std::optional<std::u16string> BinaryXmlReader::readUtf16(std::uint64_t count) {
   return text;
 }
 
-bool BinaryXmlReader::skip(std::uint64_t length) {
-  return readBytes(length).has_value();
-}
+bool BinaryXmlReader::skip(std::uint64_t length) { return readBytes(length).has_value(); }

@@ -23,17 +23,27 @@ bool BinaryXmlTextWriter::run() {
     } else {
       lastWasTypedValue_ = false;
       switch (token) {
-        case kElement: ok = readElement(); break;
-        case kEndElement: ok = readEndElement(); break;
+        case kElement:
+          ok = readElement();
+          break;
+        case kEndElement:
+          ok = readEndElement();
+          break;
         case kComment: {
           auto text = reader_.readText();
           ok = text.has_value();
           if (ok) out_ += u"<!--" + *text + u"-->";
           break;
         }
-        case kProcessingInstruction: ok = readProcessingInstruction(); break;
-        case kCData: ok = readCData(); break;
-        case kDocType: ok = readDocType(); break;
+        case kProcessingInstruction:
+          ok = readProcessingInstruction();
+          break;
+        case kCData:
+          ok = readCData();
+          break;
+        case kDocType:
+          ok = readDocType();
+          break;
         case kXmlText: {
           // Ready-made markup, written as it is.
           auto text = reader_.readText();

@@ -98,14 +98,48 @@ std::optional<std::u16string> readKatmai(std::uint8_t token, BinaryXmlReader& re
 
 bool BinaryXmlValueFormatter::isValueToken(std::uint8_t token) {
   switch (token) {
-    case kSqlSmallInt: case kSqlInt: case kSqlReal: case kSqlFloat: case kSqlMoney: case kSqlBit:
-    case kSqlTinyInt: case kSqlBigInt: case kSqlUuid: case kSqlDecimal: case kSqlNumeric: case kSqlBinary:
-    case kSqlChar: case kSqlNChar: case kSqlVarBinary: case kSqlVarChar: case kSqlNVarChar: case kSqlDateTime:
-    case kSqlSmallDateTime: case kSqlSmallMoney: case kSqlText: case kSqlImage: case kSqlNText: case kSqlUdt:
-    case kXsdTimeOffset2008: case kXsdDateTimeOffset2008: case kXsdDateOffset2008: case kXsdTime2008:
-    case kXsdDateTime2008: case kXsdDate2008: case kXsdTime: case kXsdDateTime: case kXsdDate: case kXsdBinHex:
-    case kXsdBase64: case kXsdBoolean: case kXsdDecimal: case kXsdByte: case kXsdUnsignedShort:
-    case kXsdUnsignedInt: case kXsdUnsignedLong: case kXsdQName:
+    case kSqlSmallInt:
+    case kSqlInt:
+    case kSqlReal:
+    case kSqlFloat:
+    case kSqlMoney:
+    case kSqlBit:
+    case kSqlTinyInt:
+    case kSqlBigInt:
+    case kSqlUuid:
+    case kSqlDecimal:
+    case kSqlNumeric:
+    case kSqlBinary:
+    case kSqlChar:
+    case kSqlNChar:
+    case kSqlVarBinary:
+    case kSqlVarChar:
+    case kSqlNVarChar:
+    case kSqlDateTime:
+    case kSqlSmallDateTime:
+    case kSqlSmallMoney:
+    case kSqlText:
+    case kSqlImage:
+    case kSqlNText:
+    case kSqlUdt:
+    case kXsdTimeOffset2008:
+    case kXsdDateTimeOffset2008:
+    case kXsdDateOffset2008:
+    case kXsdTime2008:
+    case kXsdDateTime2008:
+    case kXsdDate2008:
+    case kXsdTime:
+    case kXsdDateTime:
+    case kXsdDate:
+    case kXsdBinHex:
+    case kXsdBase64:
+    case kXsdBoolean:
+    case kXsdDecimal:
+    case kXsdByte:
+    case kXsdUnsignedShort:
+    case kXsdUnsignedInt:
+    case kXsdUnsignedLong:
+    case kXsdQName:
       return true;
     default:
       return false;
@@ -114,7 +148,12 @@ bool BinaryXmlValueFormatter::isValueToken(std::uint8_t token) {
 
 bool BinaryXmlValueFormatter::isStringToken(std::uint8_t token) {
   switch (token) {
-    case kSqlChar: case kSqlVarChar: case kSqlText: case kSqlNChar: case kSqlNVarChar: case kSqlNText:
+    case kSqlChar:
+    case kSqlVarChar:
+    case kSqlText:
+    case kSqlNChar:
+    case kSqlNVarChar:
+    case kSqlNText:
       return true;
     default:
       return false;

@@ -116,7 +116,8 @@ std::vector<CdColumn> RowMaterializer::cdColumnsOf(const std::vector<ColumnDefin
 bool RowMaterializer::takesRecord(const CRecord& record) const {
   if (record.isBad) return false;
   switch (record.recordType) {
-    case RecordType::Primary: break;
+    case RecordType::Primary:
+      break;
     case RecordType::ForwardingStub:
       // The stub carries its forwarded row; a stub whose target could not
       // be read has nothing to show.
@@ -172,8 +173,10 @@ std::optional<MaterializedRow> RowMaterializer::materializeRecord(const CRecord&
       row.columns.push_back(std::move(out));
       continue;
     }
-    if (record.isCdFormat) cdColumn(record, column, out, std::size_t(state.position), variant, purpose);
-    else fixedVarColumn(record, column, out, state, variant, purpose);
+    if (record.isCdFormat)
+      cdColumn(record, column, out, std::size_t(state.position), variant, purpose);
+    else
+      fixedVarColumn(record, column, out, state, variant, purpose);
     ++state.position;
     if (!out.isNull) applyBinaryPrefix(out);
     row.columns.push_back(std::move(out));
@@ -181,15 +184,16 @@ std::optional<MaterializedRow> RowMaterializer::materializeRecord(const CRecord&
   return row;
 }
 
-void RowMaterializer::sparseValue(const CRecord& record, const ColumnDefinition& column, MaterializedColumn& out) const {
+void RowMaterializer::sparseValue(const CRecord& record, const ColumnDefinition& column,
+                                  MaterializedColumn& out) const {
   if (record.sparseColumns) {
     for (const VarColumnEntry& e : *record.sparseColumns) {
       if (e.columnId != column.columnId || !e.data) continue;
       BitPackingState bits;
       const ValueColumn v = decoderColumnOf(column);
       const ByteView bytes(*e.data);
-      out.valueText = v.typeClass == tc::kSqlVariant ? decoder_.decodeSqlVariant(bytes)
-                                                     : decoder_.decode(v, bytes, bits).text;
+      out.valueText =
+          v.typeClass == tc::kSqlVariant ? decoder_.decodeSqlVariant(bytes) : decoder_.decode(v, bytes, bits).text;
       if (v.typeClass == tc::kSqlVariant) out.variantBase = sqlVariantBase(bytes);
       return;
     }
@@ -289,8 +293,10 @@ void RowMaterializer::cdColumn(const CRecord& record, const ColumnDefinition& co
   // A CD record lists its columns by slot (null bit - 1); code 0 is its only
   // NULL marker, and a slot past the record's count is a column added later.
   std::size_t slot = position;
-  if (column.nullBit > 0) slot = std::size_t(column.nullBit - 1);
-  else if (column.physicalOrdinal > 0) slot = std::size_t(column.physicalOrdinal - 1);
+  if (column.nullBit > 0)
+    slot = std::size_t(column.nullBit - 1);
+  else if (column.physicalOrdinal > 0)
+    slot = std::size_t(column.physicalOrdinal - 1);
   if (column.isSparse) {
     sparseValue(record, column, out);
     return;
@@ -363,8 +369,8 @@ void RowMaterializer::variableValue(const VarColumnEntry& entry, const ColumnDef
     int kind = data[0];
     if (kind == 0) kind = bytes.u16Or(0);
     if (kind != kRowOverflowKind && kind != kLargeValueRootKind) return;
-    const bool placeholder = kind == kLargeValueRootKind && displayPlaceholders(purpose) &&
-                             (!isXml || variant == RowVariant::Sequential);
+    const bool placeholder =
+        kind == kLargeValueRootKind && displayPlaceholders(purpose) && (!isXml || variant == RowVariant::Sequential);
     if (placeholder) {
       out.valueText = kBigBinaryDataText;
       return;

@@ -3,11 +3,21 @@
 void XmlTextEscaper::appendText(std::u16string& out, std::u16string_view text) {
   for (char16_t c : text) {
     switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'\r': out += u"&#xD;"; break;
-      default: out.push_back(c); break;
+      case u'&':
+        out += u"&amp;";
+        break;
+      case u'<':
+        out += u"&lt;";
+        break;
+      case u'>':
+        out += u"&gt;";
+        break;
+      case u'\r':
+        out += u"&#xD;";
+        break;
+      default:
+        out.push_back(c);
+        break;
     }
   }
 }
@@ -15,14 +25,30 @@ void XmlTextEscaper::appendText(std::u16string& out, std::u16string_view text) {
 void XmlTextEscaper::appendAttribute(std::u16string& out, std::u16string_view value) {
   for (char16_t c : value) {
     switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'"': out += u"&quot;"; break;
-      case u'\t': out += u"&#x9;"; break;
-      case u'\n': out += u"&#xA;"; break;
-      case u'\r': out += u"&#xD;"; break;
-      default: out.push_back(c); break;
+      case u'&':
+        out += u"&amp;";
+        break;
+      case u'<':
+        out += u"&lt;";
+        break;
+      case u'>':
+        out += u"&gt;";
+        break;
+      case u'"':
+        out += u"&quot;";
+        break;
+      case u'\t':
+        out += u"&#x9;";
+        break;
+      case u'\n':
+        out += u"&#xA;";
+        break;
+      case u'\r':
+        out += u"&#xD;";
+        break;
+      default:
+        out.push_back(c);
+        break;
     }
   }
 }

@@ -3,14 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
@@ -18,9 +18,9 @@
 
 #include "common/CKelvraTarnwellProjApp.h"
 #include "shell/CFileView.h"
+#include "shell/CKelvraAboutDlg.h"
 #include "shell/CKelvraFileSettingDlg.h"
 #include "shell/CKelvraToolsSaveDlg.h"
-#include "shell/CKelvraAboutDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CRibbonBar.h"
 #include "shell/ObjectTreeModel.h"
@@ -153,8 +153,10 @@ void ShellScript::step() {
     if (parts.size() != (scripts ? 3 : 2)) return fail(QStringLiteral("savedialog needs its arguments"));
     const QString folder = scripts ? QFileInfo(parts[1]).absoluteFilePath() : QString();
     const QString shot = parts.last();
-    if (sqlite) QDir().mkpath(QFileInfo(folder).absolutePath());
-    else if (scripts) QDir().mkpath(folder);
+    if (sqlite)
+      QDir().mkpath(QFileInfo(folder).absolutePath());
+    else if (scripts)
+      QDir().mkpath(folder);
     bool pictured = true;
     auto previous = frame_.runSaveDialog;
     frame_.runSaveDialog = [this, scripts, sqlite, folder, shot, &pictured](CKelvraToolsSaveDlg& dlg) {

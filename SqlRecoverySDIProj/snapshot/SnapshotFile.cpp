@@ -97,7 +97,8 @@ void readMap(Reader& r, PageMap& map) {
     std::uint64_t count = r.le(4);
     std::vector<PageRef>& refs = map[objectId];
     // Never allocate beyond what the rest of the file can hold.
-    refs.reserve(refs.size() + static_cast<std::size_t>(std::min<std::uint64_t>(count, r.remaining() / kPageRecordSize)));
+    refs.reserve(refs.size() +
+                 static_cast<std::size_t>(std::min<std::uint64_t>(count, r.remaining() / kPageRecordSize)));
     for (std::uint64_t i = 0; i < count; ++i) {
       if (r.remaining() < kPageRecordSize) {
         r.exhausted = true;

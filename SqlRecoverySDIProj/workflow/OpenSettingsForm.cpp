@@ -94,8 +94,10 @@ std::optional<std::u16string> OpenSettingsForm::confirm() {
   if (folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
   app_.logFolder = folder;
   app_.dataFilePath = path;
-  if (modeIndex == 0) app_.recoveryMode = kStandardRecovery;
-  else if (modeIndex == 1) app_.recoveryMode = kAdvancedRecovery;
+  if (modeIndex == 0)
+    app_.recoveryMode = kStandardRecovery;
+  else if (modeIndex == 1)
+    app_.recoveryMode = kAdvancedRecovery;
   app_.LegacyLayout = legacyLayout ? 1 : 0;
   app_.showDeletedRecords = showDeleted ? 1 : 0;
   app_.deepScanDeletedRecords = deepScan ? 1 : 0;

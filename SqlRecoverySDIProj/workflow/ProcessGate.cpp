@@ -8,8 +8,10 @@ void ProcessGate::waitIdle() {
     std::lock_guard<std::mutex> lock(mutex_);
     previous = std::move(worker_);
   }
-  if (previous.joinable() && previous.get_id() != std::this_thread::get_id()) previous.join();
-  else if (previous.joinable()) previous.detach();
+  if (previous.joinable() && previous.get_id() != std::this_thread::get_id())
+    previous.join();
+  else if (previous.joinable())
+    previous.detach();
 }
 
 void ProcessGate::start(std::function<void()> work) {

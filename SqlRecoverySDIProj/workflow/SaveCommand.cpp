@@ -5,9 +5,9 @@
 #include "common/UiPort.h"
 #include "common/WideText.h"
 #include "export/database/DatabaseExport.h"
+#include "export/database/SecretText.h"
 #include "export/scripts/ScriptExport.h"
 #include "export/scripts/TreeSelection.h"
-#include "export/database/SecretText.h"
 #include "export/sqlite/SqliteExport.h"
 #include "workflow/FrameCommands.h"
 #include "workflow/Workspace.h"
@@ -128,8 +128,10 @@ void SaveCommand::saveSqlite() {
   app.logFile.write(u"\r\n" + stars + u"\r\n");
   app.logFile.write(result.ok ? u"WORKDONE!!!" : box);
   app.logFile.write(u"\r\n" + stars + u"\r\n");
-  if (result.ok || result.stopped) ui.infoBox(box);
-  else ui.exportError(box);
+  if (result.ok || result.stopped)
+    ui.infoBox(box);
+  else
+    ui.exportError(box);
 }
 
 void SaveCommand::startConnectionTest(ProviderSearchRequest request, DataAccess& access, MessageSink testLog,

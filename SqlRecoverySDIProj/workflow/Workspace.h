@@ -16,12 +16,12 @@
 class CKelvraTarnwellProjApp;
 
 // Output and box texts of a run.
-extern const std::u16string kPleaseWaitText;         // "Please wait for the running process."
-extern const std::u16string kScanTerminatedText;     // "扫描过程终止"
-extern const std::u16string kNotSqlDatabaseText;     // "文件不是SQL数据库或者损坏及其严重,请选择正确的MDF文件。"
-extern const std::u16string kScanCompletedCaption;   // "Scanning completed for selected mdf file"
-extern const std::u16string kScanCompletedBoxText;   // "扫描文件顺利完成。"
-extern const std::u16string kStopQuestionText;       // "Are you sure to stop the running process?"
+extern const std::u16string kPleaseWaitText;      // "Please wait for the running process."
+extern const std::u16string kScanTerminatedText;  // "扫描过程终止"
+extern const std::u16string kNotSqlDatabaseText;  // "文件不是SQL数据库或者损坏及其严重,请选择正确的MDF文件。"
+extern const std::u16string kScanCompletedCaption;  // "Scanning completed for selected mdf file"
+extern const std::u16string kScanCompletedBoxText;  // "扫描文件顺利完成。"
+extern const std::u16string kStopQuestionText;      // "Are you sure to stop the running process?"
 
 class DamageSink;
 class Workspace {
@@ -92,8 +92,10 @@ class Workspace {
   // dialog's connection test) once the previous worker has ended: on a new
   // worker, or on the calling thread.
   void startOperation(std::function<void()> work, bool runOnWorker = true) {
-    if (runOnWorker) gate_.start(std::move(work));
-    else gate_.runHere(work);
+    if (runOnWorker)
+      gate_.start(std::move(work));
+    else
+      gate_.runHere(work);
   }
 
   UiPort& ui() { return ui_; }

@@ -1,11 +1,10 @@
 // The object tree of a run: fixed groups, placement by type code, display
 // order, bold tables, progress and output lines.
 
-#include "browse/DatabaseObjectTree.h"
-
 #include <gtest/gtest.h>
 
 #include "BrowseTestSupport.h"
+#include "browse/DatabaseObjectTree.h"
 
 namespace {
 
@@ -33,12 +32,11 @@ struct HandCatalog {
 
 TEST(DatabaseObjectTreeTest, GroupsAndObjectsShowInTheirDisplayOrder) {
   HandCatalog h;
-  h.catalog.objects = {object(10, u"V ", u"a"),  object(11, u"V ", u"b"),  object(12, u"V ", u"c"),
-                       object(20, u"P ", u"a"),  object(21, u"P ", u"c"),  object(22, u"P ", u"b"),
-                       object(30, u"TF", u"tf"), object(31, u"FN", u"fn"), object(32, u"IF", u"if"),
-                       object(40, u"TR", u"t1"), object(41, u"TR", u"t2"), object(50, u"D ", u"d1"),
-                       object(51, u"D ", u"d2"), object(60, u"PK", u"pk"), object(61, u"V ", u""),
-                       object(70, u"v ", u"lower")};
+  h.catalog.objects = {
+      object(10, u"V ", u"a"),  object(11, u"V ", u"b"),  object(12, u"V ", u"c"),  object(20, u"P ", u"a"),
+      object(21, u"P ", u"c"),  object(22, u"P ", u"b"),  object(30, u"TF", u"tf"), object(31, u"FN", u"fn"),
+      object(32, u"IF", u"if"), object(40, u"TR", u"t1"), object(41, u"TR", u"t2"), object(50, u"D ", u"d1"),
+      object(51, u"D ", u"d2"), object(60, u"PK", u"pk"), object(61, u"V ", u""),   object(70, u"v ", u"lower")};
   h.tree.addTreeRoots(u"C:\\data\\x.mdf");
   ASSERT_TRUE(h.tree.buildObjectTree(h.catalog, h.app, h.ui));
   const TreeGroups& g = h.tree.groups;

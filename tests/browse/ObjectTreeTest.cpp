@@ -1,9 +1,9 @@
 // The checkable tree model: display order, one-level sort and the check
 // record rules the exports rely on.
 
-#include "browse/ObjectTree.h"
-
 #include <gtest/gtest.h>
+
+#include "browse/ObjectTree.h"
 
 namespace {
 

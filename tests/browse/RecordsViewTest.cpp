@@ -1,14 +1,13 @@
 // The records view over whole synthetic databases: page sources, the
 // 1000-row pages with their bookmarks, labels, buttons and output lines.
 
-#include "browse/RecordsView.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
 #include "BrowseTestSupport.h"
+#include "browse/RecordsView.h"
 
 namespace {
 
@@ -48,8 +47,9 @@ TEST(RecordsViewTest, HeapOf2500RowsPagesForwardAndBack) {
   ASSERT_TRUE(b.open(oneTable(numberedTable(u"Orders", 2500))));
   const std::size_t mark = b.ui.outputRows().size();
   b.click(b.userTable(u"Orders"));
-  EXPECT_EQ(b.rowsSince(mark), (std::vector<std::u16string>{u"Please wait while Orders folder is scanning.",
-                                                            u"0 rows to 1000", u"Orders[1000]", u"扫描文件顺利完成。"}));
+  EXPECT_EQ(b.rowsSince(mark),
+            (std::vector<std::u16string>{u"Please wait while Orders folder is scanning.", u"0 rows to 1000",
+                                         u"Orders[1000]", u"扫描文件顺利完成。"}));
   RecordsViewState v = b.view();
   EXPECT_TRUE(v.gridVisible);
   EXPECT_FALSE(v.textVisible);
@@ -304,12 +304,12 @@ TEST(RecordsViewTest, ChainThatLoopsBackIsReadOnce) {
     const std::size_t last = std::size_t(pages.back()) * 8192;
     const std::uint32_t first = pages.front();
     for (int i = 0; i < 4; ++i) bytes[last + 16 + i] = static_cast<std::uint8_t>(first >> (8 * i));  // nextPage
-    bytes[last + 20] = 1;  // its file id
+    bytes[last + 20] = 1;                                                                            // its file id
     bytes[last + 21] = 0;
   }));
   // The damage took: the last leaf page now links to the first.
   const auto& leaves = b.catalog->buildTableDefinition(u"Looped", u"U ").empty() ? std::vector<PageRef>{}
-                                                                                  : b.catalog->current.tablePages;
+                                                                                 : b.catalog->current.tablePages;
   ASSERT_GE(leaves.size(), 2u);
   const PageRef head = b.catalog->current.chosenAllocUnit.firstPage;
   bool loops = false;
@@ -349,13 +349,14 @@ TEST(RecordsViewTest, ChainCutByAZeroedPageGoesOnThroughTheIam) {
   t.indexes = {{u"PK_Cut", {u"id"}, true, true, true, false}};
   int lost = 0;
   Browse b;
-  ASSERT_TRUE(b.open(oneTable(t), false, [&lost](std::vector<std::uint8_t>& bytes, const synth::DatabaseBuilder& built) {
-    const auto& pages = built.tables().at(0).dataPages;
-    ASSERT_GE(pages.size(), 3u);
-    std::uint8_t* h = bytes.data() + std::size_t(pages[1]) * 8192;
-    lost = h[22] | (h[23] << 8);  // its slot count
-    std::fill(h, h + 8192, std::uint8_t{0});
-  }));
+  ASSERT_TRUE(
+      b.open(oneTable(t), false, [&lost](std::vector<std::uint8_t>& bytes, const synth::DatabaseBuilder& built) {
+        const auto& pages = built.tables().at(0).dataPages;
+        ASSERT_GE(pages.size(), 3u);
+        std::uint8_t* h = bytes.data() + std::size_t(pages[1]) * 8192;
+        lost = h[22] | (h[23] << 8);  // its slot count
+        std::fill(h, h + 8192, std::uint8_t{0});
+      }));
   ASSERT_GT(lost, 0);
   b.click(b.userTable(u"Cut"));
   EXPECT_EQ(b.records.pageSource, WalkKind::Chain);

@@ -1,10 +1,9 @@
 // The structure nodes under a table and the texts their clicks show.
 
-#include "browse/TableStructure.h"
-
 #include <gtest/gtest.h>
 
 #include "BrowseTestSupport.h"
+#include "browse/TableStructure.h"
 
 namespace {
 
@@ -88,10 +87,10 @@ TEST(TableStructureTest, FirstClickAddsTheStructureNodesOnce) {
   b.click(orders);
   EXPECT_EQ(b.labels(orders),
             (std::vector<std::u16string>{u"ForeignKey", u"Unique", u"Constraint", u"PrimaryKey", u"Columns"}));
-  EXPECT_EQ(b.labels(b.child(orders, u"Columns")),
-            (std::vector<std::u16string>{u"oid  int(4)[Primary Key]",
-                                         u"cid  int(4)  (foreign key) references Customers( id)",
-                                         u"code  nvarchar(40)[Unique]", u"qty  int(4)"}));
+  EXPECT_EQ(
+      b.labels(b.child(orders, u"Columns")),
+      (std::vector<std::u16string>{u"oid  int(4)[Primary Key]", u"cid  int(4)  (foreign key) references Customers( id)",
+                                   u"code  nvarchar(40)[Unique]", u"qty  int(4)"}));
   EXPECT_EQ(b.labels(b.child(orders, u"PrimaryKey")), (std::vector<std::u16string>{u"PK_Orders"}));
   EXPECT_EQ(b.labels(b.child(orders, u"Unique")), (std::vector<std::u16string>{u"UQ_Orders_code"}));
   EXPECT_EQ(b.labels(b.child(orders, u"ForeignKey")), (std::vector<std::u16string>{u"FK_Orders_Customers"}));

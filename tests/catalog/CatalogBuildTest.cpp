@@ -82,16 +82,33 @@ TEST(CatalogBuildTest, LaterLayoutObjectsColumnsPagesAndRepairNames) {
   PageBuilder rowsets(synth::pagetype::kData, 22);
   rowsets.setObjectId(5, 0);
   rowsets.addRecord(RecordBuilder()
-                        .fixedU64(kTableRowset).fixedU8(1).fixedU32(245).fixedU32(0).fixedU32(1).fixedU32(0)
-                        .fixedU16(1).fixedU64(3).fixedZeros(18).columnCount(18).build());
+                        .fixedU64(kTableRowset)
+                        .fixedU8(1)
+                        .fixedU32(245)
+                        .fixedU32(0)
+                        .fixedU32(1)
+                        .fixedU32(0)
+                        .fixedU16(1)
+                        .fixedU64(3)
+                        .fixedZeros(18)
+                        .columnCount(18)
+                        .build());
   fb.addPage(rowsets);
 
   PageBuilder units(synth::pagetype::kData, 23);
   units.setObjectId(7, 0);
   units.addRecord(RecordBuilder()
-                      .fixedU64(kTableUnit).fixedU8(1).fixedU64(kTableRowset).fixedU32(0).fixedU16(1)
-                      .fixedAddress({30, 1}).fixedAddress({30, 1}).fixedAddress({31, 1}).fixedZeros(24)
-                      .columnCount(11).build());
+                      .fixedU64(kTableUnit)
+                      .fixedU8(1)
+                      .fixedU64(kTableRowset)
+                      .fixedU32(0)
+                      .fixedU16(1)
+                      .fixedAddress({30, 1})
+                      .fixedAddress({30, 1})
+                      .fixedAddress({31, 1})
+                      .fixedZeros(24)
+                      .columnCount(11)
+                      .build());
   fb.addPage(units);
 
   PageBuilder data(synth::pagetype::kData, 30);
@@ -138,14 +155,30 @@ TEST(CatalogBuildTest, UnitWithoutPageReferencesIsAnEmptyTable) {
   PageBuilder rowsets(synth::pagetype::kData, 22);
   rowsets.setObjectId(5, 0);
   rowsets.addRecord(RecordBuilder()
-                        .fixedU64(kTableRowset).fixedU8(1).fixedU32(245).fixedU32(0).fixedU32(1).fixedU32(0)
-                        .fixedU16(1).fixedU64(0).fixedZeros(18).columnCount(18).build());
+                        .fixedU64(kTableRowset)
+                        .fixedU8(1)
+                        .fixedU32(245)
+                        .fixedU32(0)
+                        .fixedU32(1)
+                        .fixedU32(0)
+                        .fixedU16(1)
+                        .fixedU64(0)
+                        .fixedZeros(18)
+                        .columnCount(18)
+                        .build());
   fb.addPage(rowsets);
   PageBuilder units(synth::pagetype::kData, 23);
   units.setObjectId(7, 0);
   units.addRecord(RecordBuilder()
-                      .fixedU64(kTableUnit).fixedU8(1).fixedU64(kTableRowset).fixedU32(0).fixedU16(1)
-                      .fixedZeros(18).fixedZeros(24).columnCount(11).build());
+                      .fixedU64(kTableUnit)
+                      .fixedU8(1)
+                      .fixedU64(kTableRowset)
+                      .fixedU32(0)
+                      .fixedU16(1)
+                      .fixedZeros(18)
+                      .fixedZeros(24)
+                      .columnCount(11)
+                      .build());
   fb.addPage(units);
   // A stale page still filed under the unit's key.
   PageBuilder stale(synth::pagetype::kData, 30);
@@ -166,8 +199,18 @@ TEST(CatalogBuildTest, LostObjectsTableGivesLegacyLayoutAndTablesFromColumns) {
   columns.setObjectId(3, 0);
   // syscolumns: id, xtype, typestat, xusertype, length, prec, scale, colid, xoffset...
   columns.addRecord(RecordBuilder()
-                        .fixedU32(117).fixedU8(56).fixedU8(1).fixedU16(56).fixedU16(4).fixedU8(10).fixedU8(0)
-                        .fixedU16(1).fixedU16(4).fixedZeros(42 - 16).columnCount(21).variableText(u"id")
+                        .fixedU32(117)
+                        .fixedU8(56)
+                        .fixedU8(1)
+                        .fixedU16(56)
+                        .fixedU16(4)
+                        .fixedU8(10)
+                        .fixedU8(0)
+                        .fixedU16(1)
+                        .fixedU16(4)
+                        .fixedZeros(42 - 16)
+                        .columnCount(21)
+                        .variableText(u"id")
                         .build());
   fb.addPage(columns);
   fb.setMinimumPageCount(40);

@@ -34,8 +34,8 @@ struct ColumnCase {
   bool since2008 = false;  // a type (or value) SQL Server 2000 files cannot hold
 };
 
-inline ColumnDescription col(const char16_t* name, std::uint8_t type, std::int16_t maxLength = 0, std::uint8_t precision = 0,
-                      std::uint8_t scale = 0, bool scaleSet = false) {
+inline ColumnDescription col(const char16_t* name, std::uint8_t type, std::int16_t maxLength = 0,
+                             std::uint8_t precision = 0, std::uint8_t scale = 0, bool scaleSet = false) {
   ColumnDescription c;
   c.name = name;
   c.type = type;
@@ -105,7 +105,8 @@ inline std::vector<std::uint8_t> elementXml() {
 // variable, and lines that begin with its commands (QUIT, GO, ":r", "!!",
 // EXIT, RESET, ED) in any case and after blanks.
 inline const std::u16string kSqlcmdText = [] {
-  const std::string piece = "price $(amount) due\r\nQUIT\r\n  go\r\n:r other.sql\r\n!!dir\r\nexit(1)\r\nReset\r\ned\r\n";
+  const std::string piece =
+      "price $(amount) due\r\nQUIT\r\n  go\r\n:r other.sql\r\n!!dir\r\nexit(1)\r\nReset\r\ned\r\n";
   std::string text;
   while (text.size() < 10000) text += piece;
   return wide::fromUtf8(text.substr(0, 10000));
@@ -116,11 +117,20 @@ inline std::string escaped(const std::u16string& text) {
   std::string out;
   for (char c : wide::toUtf8(text)) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default: out.push_back(c);
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -185,15 +195,21 @@ inline std::vector<ColumnCase> cases() {
           "de \xE6\x97\xA5\xE6\x9C\xAC"),
         same(u"plain"), v(u"", ""), v(u"\U0001F600 pair", "\xF0\x9F\x98\x80 pair")}},
       {col(u"c_varcharmax", xt::kVarChar, synth::kMaxLength),
-       {same(u"short in row"), {SqlValue::of(kLongNarrow), wide::toUtf8(kLongNarrow)}, null(),
+       {same(u"short in row"),
+        {SqlValue::of(kLongNarrow), wide::toUtf8(kLongNarrow)},
+        null(),
         {SqlValue::of(kSqlcmdText), escaped(kSqlcmdText)}},
        true},
       {col(u"c_nvarcharmax", xt::kNVarChar, synth::kMaxLength),
-       {{SqlValue::of(kLongWide), wide::toUtf8(kLongWide)}, same(u"short"), null(),
+       {{SqlValue::of(kLongWide), wide::toUtf8(kLongWide)},
+        same(u"short"),
+        null(),
         {SqlValue::of(kSqlcmdText), escaped(kSqlcmdText)}},
        true},
       {col(u"c_text", xt::kText),
-       {same(u"a text value"), {SqlValue::of(kLongNarrow), wide::toUtf8(kLongNarrow)}, null(),
+       {same(u"a text value"),
+        {SqlValue::of(kLongNarrow), wide::toUtf8(kLongNarrow)},
+        null(),
         {SqlValue::of(kSqlcmdText), escaped(kSqlcmdText)}}},
       {col(u"c_ntext", xt::kNText),
        {{SqlValue::of(kLongWide), wide::toUtf8(kLongWide)}, v(u"\u00dc\u2713", "\xC3\x9C\xE2\x9C\x93"), null()}},
@@ -267,7 +283,8 @@ inline std::string readFile(const fs::path& path) {
 
 // The table of cases as one table (a heap, or clustered on an added key),
 // written to a file of the given version in dir.
-inline fs::path writeDatabase(const fs::path& dir, const std::vector<ColumnCase>& all, bool clustered, std::uint16_t version) {
+inline fs::path writeDatabase(const fs::path& dir, const std::vector<ColumnCase>& all, bool clustered,
+                              std::uint16_t version) {
   synth::TableDescription t;
   t.name = u"AllTypes";
   std::size_t rowCount = 0;

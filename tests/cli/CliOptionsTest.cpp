@@ -1,10 +1,9 @@
-#include "cli/CliOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "cli/CliCommands.h"
+#include "cli/CliOptions.h"
 #include "common/CKelvraTarnwellProjApp.h"
 
 namespace {

@@ -114,7 +114,8 @@ TEST_P(ExportCsvFormat, ReadsBackWithEveryValue) {
     ASSERT_EQ(bytes.size() % 2, 0u);
     std::u16string text;
     for (std::size_t i = 0; i < bytes.size(); i += 2)
-      text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+      text +=
+          static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
     bytes = wide::toUtf8(text);
   } else {
     // No byte-order mark beyond the one asked for.
@@ -124,7 +125,10 @@ TEST_P(ExportCsvFormat, ReadsBackWithEveryValue) {
   ASSERT_TRUE(records) << bytes;
   const std::vector<std::vector<std::string>> expected = {
       {"Id", "Text, quoted", "Bytes"},
-      {"1", "\xC3\x9C" "ber \xE6\x97\xA5\xE6\x9C\xAC", "0x00FF"},
+      {"1",
+       "\xC3\x9C"
+       "ber \xE6\x97\xA5\xE6\x9C\xAC",
+       "0x00FF"},
       {"2", "say \"hi\", then\r\nleave", c.nullAs},
       {"3", c.nullAs, "0xCAFE"},
       // The four letters of a text are not a NULL.

@@ -3,11 +3,10 @@
 // never taken from the command line and never printed.
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -62,9 +61,9 @@ TEST(ExportDbCommand, ServerThatDoesNotAnswerEndsWithStatusOne) {
   const std::string server = "127.0.0.1," + std::to_string(deadPort());
   const std::string password = "Dead-p0rt}pw";
   ::setenv("VANTREL_TEST_DB_PASSWORD", password.c_str(), 1);
-  const auto result = clitest::run({"export-db", file.string(), "--server", server, "--database", "Target", "--user",
-                                    "sa", "--password-env", "VANTREL_TEST_DB_PASSWORD", "--driver", "FreeTDS",
-                                    "--login-timeout", "5"});
+  const auto result =
+      clitest::run({"export-db", file.string(), "--server", server, "--database", "Target", "--user", "sa",
+                    "--password-env", "VANTREL_TEST_DB_PASSWORD", "--driver", "FreeTDS", "--login-timeout", "5"});
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("cannot connect to server " + server), std::string::npos) << result.err;
   EXPECT_NE(result.out.find("Connection failed with SQLOLEDB ..."), std::string::npos) << result.out;

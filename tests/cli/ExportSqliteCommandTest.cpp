@@ -27,14 +27,18 @@ std::string expectedClass(std::uint8_t type) {
     case xt::kSmallInt:
     case xt::kInt:
     case xt::kBigInt:
-    case xt::kBit: return "integer";
+    case xt::kBit:
+      return "integer";
     case xt::kFloat:
-    case xt::kReal: return "real";
+    case xt::kReal:
+      return "real";
     case xt::kBinary:
     case xt::kVarBinary:
     case xt::kImage:
-    case xt::kTimestamp: return "blob";
-    default: return "text";
+    case xt::kTimestamp:
+      return "blob";
+    default:
+      return "text";
   }
 }
 
@@ -87,7 +91,8 @@ TEST_P(ExportSqliteRoundTrip, EveryValueEqualsTheRowOutput) {
     EXPECT_EQ(types.at("c_nvarcharmax"), "nvarchar(max)");
     EXPECT_EQ(types.at("c_dto0"), "datetimeoffset(0)");
   }
-  const auto counts = db.query("SELECT stored_rows, rows_written FROM _vantrelsql_tables WHERE table_name = 'AllTypes'");
+  const auto counts =
+      db.query("SELECT stored_rows, rows_written FROM _vantrelsql_tables WHERE table_name = 'AllTypes'");
   ASSERT_EQ(counts.size(), 1u);
   EXPECT_EQ(counts[0][1], std::to_string(table.fields.size()));
 }
@@ -103,7 +108,8 @@ fs::path writeKeyedDatabase(const fs::path& dir, bool duplicateKey) {
   owners.name = u"Owners";
   owners.columns = {col(u"id", xt::kInt), col(u"code", xt::kVarChar, 10)};
   owners.columns[0].nullable = false;
-  owners.indexes = {{u"PK_Owners", {u"id"}, true, true, true, false}, {u"UQ_Owners_code", {u"code"}, false, true, false, true}};
+  owners.indexes = {{u"PK_Owners", {u"id"}, true, true, true, false},
+                    {u"UQ_Owners_code", {u"code"}, false, true, false, true}};
   owners.rows = {{SqlValue::of(u"1"), SqlValue::of(u"A")}, {SqlValue::of(u"2"), SqlValue::of(u"B")}};
   if (duplicateKey) {
     // A deleted row left with the key of a live one.
@@ -118,7 +124,8 @@ fs::path writeKeyedDatabase(const fs::path& dir, bool duplicateKey) {
   qty.checkText = u"([qty]>(0))";
   items.columns = {col(u"id", xt::kInt), col(u"owner_id", xt::kInt), col(u"sku", xt::kVarChar, 20), qty, total};
   items.columns[0].nullable = false;
-  items.indexes = {{u"PK_Items", {u"id"}, true, true, true, false}, {u"IX_Items_sku", {u"sku"}, false, true, false, false}};
+  items.indexes = {{u"PK_Items", {u"id"}, true, true, true, false},
+                   {u"IX_Items_sku", {u"sku"}, false, true, false, false}};
   items.foreignKeys = {{u"FK_Items_Owners", {u"owner_id"}, u"Owners", {u"id"}}};
   items.rows = {{SqlValue::of(u"10"), SqlValue::of(u"1"), SqlValue::of(u"x-1"), SqlValue::of(u"3"), SqlValue::null()},
                 // A recovered row whose owner is gone: kept.
@@ -126,8 +133,9 @@ fs::path writeKeyedDatabase(const fs::path& dir, bool duplicateKey) {
   synth::DatabaseDescription d;
   d.version = kSql2016;
   d.tables = {owners, items};
-  d.modules = {{u"ItemView", synth::ModuleKind::kView, u"CREATE VIEW ItemView AS SELECT id, sku FROM Items", {}},
-               {u"CountItems", synth::ModuleKind::kProcedure, u"CREATE PROCEDURE CountItems AS SELECT COUNT(*) FROM Items", {}}};
+  d.modules = {
+      {u"ItemView", synth::ModuleKind::kView, u"CREATE VIEW ItemView AS SELECT id, sku FROM Items", {}},
+      {u"CountItems", synth::ModuleKind::kProcedure, u"CREATE PROCEDURE CountItems AS SELECT COUNT(*) FROM Items", {}}};
   const fs::path file = dir / "keyed.mdf";
   EXPECT_TRUE(synth::DatabaseBuilder(d).build().writeTo(file));
   return file;
@@ -195,7 +203,8 @@ TEST(ExportSqlite, AnExistingFileIsKeptWithoutForceAndReplacedWithIt) {
   EXPECT_EQ(readFile(out), "mine");
   const CliResult forced = run({"export-sqlite", file.string(), out.string(), "--force"});
   ASSERT_EQ(forced.status, 0) << forced.err;
-  EXPECT_EQ(sqliteback::Reader(out).query("SELECT COUNT(*) FROM Items"), (std::vector<std::vector<std::string>>{{"2"}}));
+  EXPECT_EQ(sqliteback::Reader(out).query("SELECT COUNT(*) FROM Items"),
+            (std::vector<std::vector<std::string>>{{"2"}}));
   // Nothing else is left beside it.
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
@@ -215,16 +224,16 @@ TEST(ExportSqlite, AStoppedOrFailedExportLeavesNoFile) {
   ASSERT_EQ(tables.size(), 2u);
 
   const fs::path target = dir / "stopped.sqlite";
-  const SqliteExportResult stopped =
-      exportSqlite(*session.file, *session.catalog, app, tables, target, {}, nullptr,
-                   [&](const SqliteExportProgress& p) {
-                     if (p.tablesDone == 1) app.stopRequested = 1;
-                   });
+  const SqliteExportResult stopped = exportSqlite(*session.file, *session.catalog, app, tables, target, {}, nullptr,
+                                                  [&](const SqliteExportProgress& p) {
+                                                    if (p.tablesDone == 1) app.stopRequested = 1;
+                                                  });
   EXPECT_FALSE(stopped.ok);
   EXPECT_TRUE(stopped.stopped);
   app.stopRequested = 0;
   // A target in a folder that does not exist: the export fails.
-  const SqliteExportResult failed = exportSqlite(*session.file, *session.catalog, app, tables, dir / "missing" / "x.sqlite", {});
+  const SqliteExportResult failed =
+      exportSqlite(*session.file, *session.catalog, app, tables, dir / "missing" / "x.sqlite", {});
   EXPECT_FALSE(failed.ok);
   EXPECT_FALSE(fs::exists(target));
   std::vector<std::string> left;

@@ -121,7 +121,8 @@ TEST(ProgressBar, ExportNotificationsCountTablesAndRows) {
 TEST(ProgressBar, LineShowsTablesRowsAndTime) {
   EXPECT_EQ(CliProgressBar::lineOf(1, 2, 1405, std::chrono::seconds(65)),
             "[############            ] 1/2 tables, 1405 rows, 1:05");
-  EXPECT_EQ(CliProgressBar::lineOf(0, 0, 0, std::chrono::seconds(0)), "[                        ] 0/0 tables, 0 rows, 0:00");
+  EXPECT_EQ(CliProgressBar::lineOf(0, 0, 0, std::chrono::seconds(0)),
+            "[                        ] 0/0 tables, 0 rows, 0:00");
   // Never off the bar, whatever it is told.
   EXPECT_EQ(CliProgressBar::lineOf(5, 2, 1, std::chrono::seconds(0)).substr(0, 26), "[########################]");
 }

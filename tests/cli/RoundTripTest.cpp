@@ -83,7 +83,8 @@ std::u16string utf16File(const fs::path& path) {
   const std::string bytes = readFile(path);
   std::u16string text;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    text +=
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
   return text;
 }
 
@@ -96,9 +97,12 @@ std::vector<std::pair<std::u16string, tsqleval::Type>> createdColumns(const std:
   while (i < script.size() && script[i] == u'[') {
     std::u16string name;
     for (++i; i < script.size(); ++i) {
-      if (script[i] == u']' && i + 1 < script.size() && script[i + 1] == u']') name += script[i++];
-      else if (script[i] == u']') break;
-      else name += script[i];
+      if (script[i] == u']' && i + 1 < script.size() && script[i + 1] == u']')
+        name += script[i++];
+      else if (script[i] == u']')
+        break;
+      else
+        name += script[i];
     }
     ++i;
     std::u16string typeText;
@@ -143,31 +147,56 @@ std::vector<std::pair<std::u16string, tsqleval::Type>> createdColumns(const std:
 
 std::string baseTypeName(std::uint8_t id) {
   switch (id) {
-    case xt::kTinyInt: return "tinyint";
-    case xt::kSmallInt: return "smallint";
-    case xt::kInt: return "int";
-    case xt::kBigInt: return "bigint";
-    case xt::kBit: return "bit";
-    case xt::kDecimal: return "decimal";
-    case xt::kNumeric: return "numeric";
-    case xt::kMoney: return "money";
-    case xt::kSmallMoney: return "smallmoney";
-    case xt::kFloat: return "float";
-    case xt::kReal: return "real";
-    case xt::kDate: return "date";
-    case xt::kTime: return "time";
-    case xt::kDateTime: return "datetime";
-    case xt::kSmallDateTime: return "smalldatetime";
-    case xt::kDateTime2: return "datetime2";
-    case xt::kDateTimeOffset: return "datetimeoffset";
-    case xt::kChar: return "char";
-    case xt::kVarChar: return "varchar";
-    case xt::kNChar: return "nchar";
-    case xt::kNVarChar: return "nvarchar";
-    case xt::kBinary: return "binary";
-    case xt::kVarBinary: return "varbinary";
-    case xt::kUniqueIdentifier: return "uniqueidentifier";
-    default: return "?";
+    case xt::kTinyInt:
+      return "tinyint";
+    case xt::kSmallInt:
+      return "smallint";
+    case xt::kInt:
+      return "int";
+    case xt::kBigInt:
+      return "bigint";
+    case xt::kBit:
+      return "bit";
+    case xt::kDecimal:
+      return "decimal";
+    case xt::kNumeric:
+      return "numeric";
+    case xt::kMoney:
+      return "money";
+    case xt::kSmallMoney:
+      return "smallmoney";
+    case xt::kFloat:
+      return "float";
+    case xt::kReal:
+      return "real";
+    case xt::kDate:
+      return "date";
+    case xt::kTime:
+      return "time";
+    case xt::kDateTime:
+      return "datetime";
+    case xt::kSmallDateTime:
+      return "smalldatetime";
+    case xt::kDateTime2:
+      return "datetime2";
+    case xt::kDateTimeOffset:
+      return "datetimeoffset";
+    case xt::kChar:
+      return "char";
+    case xt::kVarChar:
+      return "varchar";
+    case xt::kNChar:
+      return "nchar";
+    case xt::kNVarChar:
+      return "nvarchar";
+    case xt::kBinary:
+      return "binary";
+    case xt::kVarBinary:
+      return "varbinary";
+    case xt::kUniqueIdentifier:
+      return "uniqueidentifier";
+    default:
+      return "?";
   }
 }
 

@@ -58,7 +58,8 @@ TEST(RowsJson, EachValueTakesTheJsonTypeThatKeepsIt) {
       {tc::kSmallMoney, u"0.0000", false, "\"0.0000\""},
       {tc::kDateTime2, u"2024-03-01 10:15:30.1234567", false, "\"2024-03-01 10:15:30.1234567\""},
       {tc::kDateTimeOffset, u"2024-03-01 10:15:30.1234567 +05:30", false, "\"2024-03-01 10:15:30.1234567 +05:30\""},
-      {tc::kUniqueIdentifier, u"6F9619FF-8B86-D011-B42D-00C04FC964FF", false, "\"6F9619FF-8B86-D011-B42D-00C04FC964FF\""},
+      {tc::kUniqueIdentifier, u"6F9619FF-8B86-D011-B42D-00C04FC964FF", false,
+       "\"6F9619FF-8B86-D011-B42D-00C04FC964FF\""},
       {tc::kInt, u"NULL", true, "null"},
       {tc::kNVarChar, u"NULL", true, "null"},
       // The letters NULL of a text are a text.
@@ -166,7 +167,8 @@ TEST(RowsJson, EveryTypeOfTheRoundTripTableReadsBackFromJsonLines) {
     for (std::size_t c = 0; c < all.size(); ++c)
       EXPECT_EQ(whole.items[r].members[c].second.text, rows[r].members[c].second.text);
 
-  const CliResult origin = run({"rows", file.string(), "AllTypes", "--format", "jsonl", "--limit", "1", "--with-origin"});
+  const CliResult origin =
+      run({"rows", file.string(), "AllTypes", "--format", "jsonl", "--limit", "1", "--with-origin"});
   ASSERT_EQ(origin.status, 0) << origin.err;
   ASSERT_EQ(std::count(origin.out.begin(), origin.out.end(), '\n'), 1);
   const Value first = parsed(origin.out.substr(0, origin.out.size() - 1), &error);

@@ -44,11 +44,18 @@ TEST(SchemaCommand, DemoDatabaseTypesAsPeopleWriteThem) {
   ASSERT_EQ(orders.status, 0) << orders.err;
   const std::map<std::string, std::string> types = typesOf(orders.out);
   // Stored sizes (-1, bytes of nchar, the datetimeoffset's storage) never show.
-  const std::map<std::string, std::string> expected = {
-      {"OrderID", "bigint"},        {"Quantity", "smallint"},     {"UnitPrice", "smallmoney"},
-      {"Discount", "numeric(5,4)"}, {"ShipTime", "time(7)"},      {"OrderedAt", "datetimeoffset(3)"},
-      {"Gift", "bit"},              {"Comment", "nvarchar(max)"}, {"Code", "binary(4)"},
-      {"Label", "nchar(5)"},        {"Memo", "ntext"},            {"Stamp", "smalldatetime"}};
+  const std::map<std::string, std::string> expected = {{"OrderID", "bigint"},
+                                                       {"Quantity", "smallint"},
+                                                       {"UnitPrice", "smallmoney"},
+                                                       {"Discount", "numeric(5,4)"},
+                                                       {"ShipTime", "time(7)"},
+                                                       {"OrderedAt", "datetimeoffset(3)"},
+                                                       {"Gift", "bit"},
+                                                       {"Comment", "nvarchar(max)"},
+                                                       {"Code", "binary(4)"},
+                                                       {"Label", "nchar(5)"},
+                                                       {"Memo", "ntext"},
+                                                       {"Stamp", "smalldatetime"}};
   for (const auto& [column, type] : expected) EXPECT_EQ(types.count(column) ? types.at(column) : "", type) << column;
   EXPECT_NE(orders.out.find("\tOrderID\tbigint\tNOT NULL\tidentity(1000,1)\tPK\n"), std::string::npos) << orders.out;
 
@@ -69,19 +76,30 @@ TEST(SchemaCommand, EveryTypeOfTheRoundTripTable) {
   const CliResult r = run({"schema", file.string(), "AllTypes"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::map<std::string, std::string> types = typesOf(r.out);
-  const std::map<std::string, std::string> expected = {
-      {"c_tinyint", "tinyint"},          {"c_bigint", "bigint"},
-      {"c_decimal38", "decimal(38,10)"}, {"c_numeric19", "numeric(19,4)"},
-      {"c_money", "money"},              {"c_float", "float"},
-      {"c_real", "real"},                {"c_time0", "time(0)"},
-      {"c_datetime2_3", "datetime2(3)"}, {"c_dto", "datetimeoffset(7)"},
-      {"c_dto0", "datetimeoffset(0)"},   {"c_char", "char(10)"},
-      {"c_varchar", "varchar(40)"},      {"c_nchar", "nchar(5)"},
-      {"c_nvarchar", "nvarchar(40)"},    {"c_varcharmax", "varchar(max)"},
-      {"c_nvarcharmax", "nvarchar(max)"}, {"c_binary", "binary(4)"},
-      {"c_varbinary", "varbinary(20)"},  {"c_varbinarymax", "varbinary(max)"},
-      {"c_guid", "uniqueidentifier"},    {"c_timestamp", "timestamp"},
-      {"c_variant", "sql_variant"},      {"c_xml", "xml"}};
+  const std::map<std::string, std::string> expected = {{"c_tinyint", "tinyint"},
+                                                       {"c_bigint", "bigint"},
+                                                       {"c_decimal38", "decimal(38,10)"},
+                                                       {"c_numeric19", "numeric(19,4)"},
+                                                       {"c_money", "money"},
+                                                       {"c_float", "float"},
+                                                       {"c_real", "real"},
+                                                       {"c_time0", "time(0)"},
+                                                       {"c_datetime2_3", "datetime2(3)"},
+                                                       {"c_dto", "datetimeoffset(7)"},
+                                                       {"c_dto0", "datetimeoffset(0)"},
+                                                       {"c_char", "char(10)"},
+                                                       {"c_varchar", "varchar(40)"},
+                                                       {"c_nchar", "nchar(5)"},
+                                                       {"c_nvarchar", "nvarchar(40)"},
+                                                       {"c_varcharmax", "varchar(max)"},
+                                                       {"c_nvarcharmax", "nvarchar(max)"},
+                                                       {"c_binary", "binary(4)"},
+                                                       {"c_varbinary", "varbinary(20)"},
+                                                       {"c_varbinarymax", "varbinary(max)"},
+                                                       {"c_guid", "uniqueidentifier"},
+                                                       {"c_timestamp", "timestamp"},
+                                                       {"c_variant", "sql_variant"},
+                                                       {"c_xml", "xml"}};
   for (const auto& [column, type] : expected) EXPECT_EQ(types.count(column) ? types.at(column) : "", type) << column;
 }
 

@@ -49,8 +49,8 @@ class Reader {
   // by SQLite column name (computed columns have none).
   std::map<std::string, std::string> sqlTypes(const std::string& table) const {
     std::map<std::string, std::string> types;
-    for (const auto& r : query("SELECT sqlite_column, sql_type FROM _vantrelsql_columns WHERE sqlite_name = " +
-                               quotedText(table)))
+    for (const auto& r :
+         query("SELECT sqlite_column, sql_type FROM _vantrelsql_columns WHERE sqlite_name = " + quotedText(table)))
       if (r[0] != "<null>") types[r[0]] = r[1];
     return types;
   }
@@ -98,11 +98,16 @@ class Reader {
 
   static std::string classOf(int type) {
     switch (type) {
-      case SQLITE_INTEGER: return "integer";
-      case SQLITE_FLOAT: return "real";
-      case SQLITE_TEXT: return "text";
-      case SQLITE_BLOB: return "blob";
-      default: return "null";
+      case SQLITE_INTEGER:
+        return "integer";
+      case SQLITE_FLOAT:
+        return "real";
+      case SQLITE_TEXT:
+        return "text";
+      case SQLITE_BLOB:
+        return "blob";
+      default:
+        return "null";
     }
   }
 
@@ -110,11 +115,20 @@ class Reader {
     std::string out;
     for (char c : text) {
       switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default: out.push_back(c);
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        default:
+          out.push_back(c);
       }
     }
     return out;
@@ -122,7 +136,8 @@ class Reader {
 
   static std::string fieldOf(sqlite3_stmt* stmt, int i, const std::string& sqlType) {
     switch (sqlite3_column_type(stmt, i)) {
-      case SQLITE_NULL: return "\\N";
+      case SQLITE_NULL:
+        return "\\N";
       case SQLITE_INTEGER: {
         const std::int64_t n = sqlite3_column_int64(stmt, i);
         if (sqlType == "bit") return n != 0 ? "True" : "False";

@@ -50,11 +50,10 @@ TEST(TablesTreeCommand, PrintsGroupsInDisplayOrderWithBoldTablesMarked) {
   const std::string text = out.str();
   EXPECT_EQ(text.rfind(path + "\n", 0), 0u) << text;  // the root first, unindented
   // Group order, procedures sorted, user tables sorted, bold marked.
-  std::vector<std::string> wanted = {"  Views\n",        "  Programmability\n", "    Triggers\n",
-                                     "    Default\n",    "    Store Procedure\n", "      pa\n",
-                                     "      pb\n",       "      pc\n",           "    Function\n",
-                                     "  Tables\n",       "    System Tables\n",  "    User Tables\n",
-                                     "      Apple\n",    "        Columns\n",    "      Zebra *\n"};
+  std::vector<std::string> wanted = {
+      "  Views\n",           "  Programmability\n", "    Triggers\n", "    Default\n",     "    Store Procedure\n",
+      "      pa\n",          "      pb\n",          "      pc\n",     "    Function\n",    "  Tables\n",
+      "    System Tables\n", "    User Tables\n",   "      Apple\n",  "        Columns\n", "      Zebra *\n"};
   std::size_t at = 0;
   for (const std::string& w : wanted) {
     const std::size_t found = text.find(w, at);

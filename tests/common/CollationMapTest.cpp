@@ -1,8 +1,8 @@
-#include "common/CollationMap.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include "common/CollationMap.h"
 
 namespace {
 
@@ -25,12 +25,12 @@ TEST(CollationMapTest, SkipsLinesThatDoNotFit) {
     bool kept;
   };
   const Case cases[] = {
-      {"", false},                      // empty line
-      {"NoTabAtAll", false},            // no tab
-      {"Name\t", false},                // nothing after the first tab
-      {"Name\t53256", false},           // one tab and a number only
-      {"Name\t\t936", true},            // two tabs: id 0, code page 936
-      {"Name\tabc\txyz", true},         // non-numeric fields read as 0
+      {"", false},               // empty line
+      {"NoTabAtAll", false},     // no tab
+      {"Name\t", false},         // nothing after the first tab
+      {"Name\t53256", false},    // one tab and a number only
+      {"Name\t\t936", true},     // two tabs: id 0, code page 936
+      {"Name\tabc\txyz", true},  // non-numeric fields read as 0
   };
   for (const Case& c : cases) {
     CollationMap map = parse(std::string(c.line) + "\n");

@@ -1,9 +1,8 @@
-#include "common/CKelvraTarnwellProjApp.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "common/CKelvraTarnwellProjApp.h"
 #include "common/PathText.h"
 #include "common/RecordingUiPort.h"
 #include "common/WideText.h"
@@ -47,7 +46,8 @@ TEST(LogFileTest, OneRunWritesMarkSeparatorAndLines) {
   ui.logLine(u"扫描过程终止");
 
   std::vector<std::uint8_t> expected = {0xFF, 0xFE};
-  for (auto b : utf16le(kSeparator + u"Browse File Path:\tC:\\a.mdf\r\n\r\n" + u"扫描过程终止\r\n")) expected.push_back(b);
+  for (auto b : utf16le(kSeparator + u"Browse File Path:\tC:\\a.mdf\r\n\r\n" + u"扫描过程终止\r\n"))
+    expected.push_back(b);
   EXPECT_EQ(testfiles::readAll(pathOf(app.logFilePath)), expected);
 
   auto rows = ui.eventsOf("row");
@@ -107,13 +107,18 @@ TEST(LogFileTest, LinesFromSeveralThreadsDoNotInterleave) {
   app.openLogFile(pathText(dir), fixedTime());
   const std::u16string a(200, u'a');
   const std::u16string b(200, u'b');
-  std::thread t1([&] { for (int i = 0; i < 200; ++i) app.appendOutputLine(ui, a); });
-  std::thread t2([&] { for (int i = 0; i < 200; ++i) app.appendOutputLine(ui, b); });
+  std::thread t1([&] {
+    for (int i = 0; i < 200; ++i) app.appendOutputLine(ui, a);
+  });
+  std::thread t2([&] {
+    for (int i = 0; i < 200; ++i) app.appendOutputLine(ui, b);
+  });
   t1.join();
   t2.join();
   auto bytes = testfiles::readAll(pathOf(app.logFilePath));
   std::u16string text;
-  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+    text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
   text = text.substr(kSeparator.size());
   std::size_t lines = 0;
   for (std::size_t pos = 0; pos < text.size(); pos += 202, ++lines) {

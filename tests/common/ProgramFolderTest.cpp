@@ -1,8 +1,7 @@
-#include "common/CKelvraTarnwellProjApp.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "common/CKelvraTarnwellProjApp.h"
 #include "common/ProgramFolder.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "common/Scsu.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "common/Scsu.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "common/VarDecimal.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "common/VarDecimal.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST(VarDecimalTest, TextHasExactlyScaleDigits) {
       {{0xC4, 0x03, 0x15, 0x90}, 2, u"12345.00"},
       {{0x44, 0x03, 0x15, 0x90}, 0, u"-12345"},
       {{0xC2, 0x1E, 0xDC, 0x20}, 2, u"123.45"},  // 1.2345e2: groups 123, 450
-      {{0xBF, 0x7D}, 1, u"0.5"},                  // 5e-1: group 500, trailing zero bits trimmed
+      {{0xBF, 0x7D}, 1, u"0.5"},                 // 5e-1: group 500, trailing zero bits trimmed
       {{0xBF, 0x7D}, 3, u"0.500"},
       {{0x3F, 0x7D}, 2, u"-0.50"},
       {{}, 2, u"0.00"},

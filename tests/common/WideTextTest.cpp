@@ -1,6 +1,6 @@
-#include "common/WideText.h"
-
 #include <gtest/gtest.h>
+
+#include "common/WideText.h"
 
 namespace {
 
@@ -11,9 +11,11 @@ TEST(WideTextTest, Utf8RoundTripIncludingSurrogatePairs) {
 }
 
 TEST(WideTextTest, InvalidInputBecomesReplacementCharacter) {
-  EXPECT_EQ(wide::fromUtf8("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(wide::fromUtf8("a\xFF"
+                           "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(wide::fromUtf8("\xE4\xB8"), u"\uFFFD\uFFFD");  // truncated sequence
-  EXPECT_EQ(wide::fromUtf8("\xC0\x80"), u"\uFFFD");          // overlong
+  EXPECT_EQ(wide::fromUtf8("\xC0\x80"), u"\uFFFD");        // overlong
   EXPECT_EQ(wide::toUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 using corpus::kCorpus;
 using corpus::kUnpacked;
-const fs::path kKnownDifferences = fs::path(VANTREL_SOURCE_DIR) / "tests" / "corpus" / "data" / "catalog-known-differences.tsv";
+const fs::path kKnownDifferences =
+    fs::path(VANTREL_SOURCE_DIR) / "tests" / "corpus" / "data" / "catalog-known-differences.tsv";
 
 std::vector<std::vector<std::string>> readTsv(const fs::path& path) {
   std::vector<std::vector<std::string>> rows;
@@ -124,7 +125,8 @@ FileResult checkFile(const std::string& name, int version) {
       if (w.size() < 7) continue;
       const std::string col = wide::toUtf8(c.name);
       auto diff = [&](const char* field, const std::string& ours, const std::string& theirs) {
-        if (ours != theirs) r.differences.push_back(name + "\t" + table + "\t" + w[1] + "\t" + field + "\t" + ours + "\t" + theirs);
+        if (ours != theirs)
+          r.differences.push_back(name + "\t" + table + "\t" + w[1] + "\t" + field + "\t" + ours + "\t" + theirs);
       };
       diff("name", col, w[1]);
       diff("type", baseTypeName(*catalog, c), w[2]);

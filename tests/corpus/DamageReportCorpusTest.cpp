@@ -99,7 +99,8 @@ TEST(DamageReportCorpus, UndamagedFilesShowNoMismatchAndOneDamagedPageIsNamed) {
       recover(std::move(zeroed), gone);
       ASSERT_TRUE(gone.opened);
       bool named = false;
-      for (const DamageEntry& e : gone.report.entries()) named = named || (e.page == p.page && e.objectId == p.objectId);
+      for (const DamageEntry& e : gone.report.entries())
+        named = named || (e.page == p.page && e.objectId == p.objectId);
       EXPECT_TRUE(named) << gone.report.toTsv();
       break;
     }

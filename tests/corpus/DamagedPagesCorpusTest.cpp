@@ -108,8 +108,8 @@ TEST(DamagedPagesCorpusTest, EachDamagedPageCostsAtMostItsOwnRows) {
         damage(bytes, page, kind, random);
         const Recovery r = recover(std::move(bytes));
         if (!dataPage) continue;  // system pages may take the catalog with them
-        const std::string where = std::string(name) + " page " + std::to_string(page) + " damage " +
-                                  std::to_string(int(kind));
+        const std::string where =
+            std::string(name) + " page " + std::to_string(page) + " damage " + std::to_string(int(kind));
         ASSERT_TRUE(r.opened) << where;
         std::int64_t fromOtherPages = 0;
         for (const auto& [number, count] : r.rowsOnPage)

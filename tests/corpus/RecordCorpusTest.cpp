@@ -66,7 +66,8 @@ void scanFile(const fs::path& file, Counts& counts) {
     searched.load(deep);
     for (const PrimaryRecordPage* page : {&plain, &searched}) {
       for (std::size_t s = 0; s < page->records.size(); ++s) {
-        if (page->records[s]) checkRecord(*page->records[s], page->slotOffsets[s], where + " slot " + std::to_string(s));
+        if (page->records[s])
+          checkRecord(*page->records[s], page->slotOffsets[s], where + " slot " + std::to_string(s));
       }
     }
     EXPECT_GE(searched.slotOffsets.size(), searched.slots.size()) << where;

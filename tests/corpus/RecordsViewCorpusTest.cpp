@@ -84,8 +84,8 @@ TEST(RecordsViewCorpusTest, EveryUserTableShowsItsStoredRowCount) {
       ++tables;
       if (c.shown == c.stored) continue;
       ++mismatches;
-      wrong << f.filename().string() << " " << wide::toUtf8(c.table) << ": shown " << c.shown << ", stored "
-            << c.stored << "\n";
+      wrong << f.filename().string() << " " << wide::toUtf8(c.table) << ": shown " << c.shown << ", stored " << c.stored
+            << "\n";
     }
   }
   EXPECT_GT(tables, 500);

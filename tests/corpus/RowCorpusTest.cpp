@@ -30,7 +30,8 @@ using corpus::kCorpus;
 using corpus::kUnpacked;
 // Each test dumps into a folder of its own: tests run side by side.
 fs::path dumpsOf(const std::string& test) { return fs::path(VANTREL_TEST_WORK_DIR) / "row-dumps" / test; }
-const fs::path kKnownDifferences = fs::path(VANTREL_SOURCE_DIR) / "tests" / "corpus" / "data" / "rows-known-differences.tsv";
+const fs::path kKnownDifferences =
+    fs::path(VANTREL_SOURCE_DIR) / "tests" / "corpus" / "data" / "rows-known-differences.tsv";
 
 using corpus::corpusReady;
 
@@ -134,7 +135,8 @@ TEST(RowCorpusTest, SqlServer2000TablesGiveTheCountsSysindexesStores) {
       db.catalog->buildTableDefinition(object);
       TablePageWalk walk(*db.file, *db.catalog, db.catalog->current, db.app);
       EXPECT_EQ(walk.run([](const PageRef&, std::vector<MaterializedRow>&) {}), WalkKind::Legacy);
-      EXPECT_EQ(walk.rowsDelivered, db.catalog->storedRowCount(object.objectId)) << name << " " << wide::toUtf8(object.name);
+      EXPECT_EQ(walk.rowsDelivered, db.catalog->storedRowCount(object.objectId))
+          << name << " " << wide::toUtf8(object.name);
       ++tables;
     }
   }

@@ -51,8 +51,10 @@ std::int64_t insertedRows(const std::u16string& text) {
   auto skipQuoted = [&](char16_t close) {
     for (++i; i < text.size(); ++i)
       if (text[i] == close) {
-        if (i + 1 < text.size() && text[i + 1] == close) ++i;
-        else break;
+        if (i + 1 < text.size() && text[i + 1] == close)
+          ++i;
+        else
+          break;
       }
   };
   for (; i < text.size(); ++i) {
@@ -95,8 +97,8 @@ TEST(ScriptExportCorpus, EveryFileGivesWellFormedScriptsWithEveryRow) {
     app.exportOptions.scriptFolder = pathText(out);
     app.exportOptions.dataMode = 1;
     std::int64_t parts = 0;
-    ScriptExportJob job{app, ui, file.get(), catalog.get(), selection, wide::fromUtf8(name), false, parts,
-                        kDataFilePartLimit, u"2024-01-01"};
+    ScriptExportJob job{app,   ui,    file.get(),         catalog.get(), selection, wide::fromUtf8(name),
+                        false, parts, kDataFilePartLimit, u"2024-01-01"};
     const fs::path folder = pathOf(ScriptExport(job).run());
     ASSERT_FALSE(folder.empty());
     ++files;

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "RecordTestSupport.h"
 #include "engine/CdExpander.h"
 #include "engine/CdValueRestore.h"
-#include "RecordTestSupport.h"
 #include "testing/CdRecordBuilder.h"
 #include "testing/RecordBuilder.h"
 
@@ -234,14 +234,22 @@ TEST(CdRecordTest, EachTypeIsRestoredToItsOrdinaryStorage) {
       {"datetime2(7)", cdColumnFor(kDateTime2, 0, 0, 7), {1, 2, 3}, Bytes{1, 2, 3, 0, 0, 0, 0, 0}},
       {"char keeps its blanks", cdColumnFor(kChar, 5), {'a', 'b'}, Bytes{'a', 'b', ' ', ' ', ' '}},
       {"binary keeps its zeros", cdColumnFor(kBinary, 4), {0xAA}, Bytes{0xAA, 0, 0, 0}},
-      {"decimal(9,2) as vardecimal", cdColumnFor(kDecimal, 0, 9, 2), {0xC2, 0x1E, 0xDC, 0x20}, Bytes{1, 0x39, 0x30, 0, 0}},
+      {"decimal(9,2) as vardecimal",
+       cdColumnFor(kDecimal, 0, 9, 2),
+       {0xC2, 0x1E, 0xDC, 0x20},
+       Bytes{1, 0x39, 0x30, 0, 0}},
       {"numeric zero", cdColumnFor(kNumeric, 0, 18, 0), {}, Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"nvarchar odd length is SCSU", cdColumnFor(kNVarChar, 20), {'G', 'r', 'a', 'y', 0x10},
+      {"nvarchar odd length is SCSU",
+       cdColumnFor(kNVarChar, 20),
+       {'G', 'r', 'a', 'y', 0x10},
        Bytes{'G', 0, 'r', 0, 'a', 0, 'y', 0}},
       {"nvarchar Cyrillic", cdColumnFor(kNVarChar, 20), {0x12, 0x9F, 0xB8}, Bytes{0x1F, 0x04, 0x38, 0x04}},
       {"nvarchar even length is UTF-16", cdColumnFor(kNVarChar, 20), {0x42, 0x41}, Bytes{0x42, 0x41}},
       {"nvarchar(max) is not compressed", cdColumnFor(kNVarChar, -1), {'a', 'b', 'c'}, Bytes{'a', 'b', 'c'}},
-      {"nchar padded with wide blanks", cdColumnFor(kNChar, 8), {'h', 'i', 0x10}, Bytes{'h', 0, 'i', 0, ' ', 0, ' ', 0}},
+      {"nchar padded with wide blanks",
+       cdColumnFor(kNChar, 8),
+       {'h', 'i', 0x10},
+       Bytes{'h', 0, 'i', 0, ' ', 0, ' ', 0}},
       {"varchar unchanged", cdColumnFor(kVarChar, 10), {'x'}, Bytes{'x'}},
       {"varbinary empty", cdColumnFor(kVarBinary, 10), {}, Bytes{}},
       {"timestamp padded on the left", cdColumnFor(kTimestamp), {0x07, 0xE2}, Bytes{0, 0, 0, 0, 0, 0, 0x07, 0xE2}},

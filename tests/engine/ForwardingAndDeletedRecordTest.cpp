@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "RecordTestSupport.h"
 #include "engine/CPrimaryRecord.h"
 #include "engine/DeletedRecordSearch.h"
-#include "RecordTestSupport.h"
 #include "testing/RecordBuilder.h"
 
 namespace {
@@ -83,7 +83,13 @@ struct DeletedPage {
 DeletedPage pageWithUnlistedGhost(std::size_t junkBefore, std::uint16_t fixedSize) {
   synth::PageBuilder p(synth::pagetype::kData, 100);
   auto row = [&](synth::RecordKind kind, std::uint8_t v) {
-    return synth::RecordBuilder().kind(kind).fixedZeros(fixedSize - 1).fixedU8(v).columnCount(2).variable(Bytes{v, v}).build();
+    return synth::RecordBuilder()
+        .kind(kind)
+        .fixedZeros(fixedSize - 1)
+        .fixedU8(v)
+        .columnCount(2)
+        .variable(Bytes{v, v})
+        .build();
   };
   p.addRecord(row(synth::RecordKind::kPrimary, 1));
   if (junkBefore > 0) p.addUnslottedBytes(Bytes(junkBefore, 0xEE));

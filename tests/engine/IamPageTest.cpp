@@ -143,7 +143,8 @@ TEST(IamPage, ChainFollowsNextPageAndEndsAtZero) {
   b.singles = {{51, 1}};
   ChainFile f({a, b});
   DamageReport damage;
-  EXPECT_EQ(numbers(iamChainPages(*f.file, PageRef{1, 30}, nullptr, &damage).pages), (std::vector<std::int32_t>{50, 51}));
+  EXPECT_EQ(numbers(iamChainPages(*f.file, PageRef{1, 30}, nullptr, &damage).pages),
+            (std::vector<std::int32_t>{50, 51}));
   EXPECT_TRUE(damage.empty());
 }
 
@@ -157,7 +158,8 @@ TEST(IamPage, ChainThatLoopsIsWalkedOnceAndTheLoopReported) {
   b.next = {30, 1};
   ChainFile f({a, b});
   DamageReport damage;
-  EXPECT_EQ(numbers(iamChainPages(*f.file, PageRef{1, 30}, nullptr, &damage).pages), (std::vector<std::int32_t>{50, 51}));
+  EXPECT_EQ(numbers(iamChainPages(*f.file, PageRef{1, 30}, nullptr, &damage).pages),
+            (std::vector<std::int32_t>{50, 51}));
   ASSERT_EQ(damage.entries().size(), 1u);
   EXPECT_EQ(damage.entries()[0].kind, DamageKind::LoopCut);
   EXPECT_EQ(damage.entries()[0].page, 30);

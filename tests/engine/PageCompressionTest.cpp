@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/CdExpander.h"
 #include "RecordTestSupport.h"
+#include "engine/CdExpander.h"
 #include "testing/CdRecordBuilder.h"
 #include "testing/CompressedPageBuilder.h"
 
@@ -33,9 +33,9 @@ std::vector<Bytes> valuesOf(const CRecord& r) {
 TEST(PageCompressionTest, AnchorAndDictionaryPage) {
   // c0 int (anchor NULL: plain values), c1 varchar(10) (anchor 'val1');
   // one dictionary entry [03]['9'] = 'val9'.
-  const Bytes ci = {0x06, 0x00, 0x00, 0x0E, 0x00, 0x14, 0x00,        // flags, mod count, dict offset 14, CI size 20
-                    0x01, 0x02, 0x50, 0x76, 0x61, 0x6C, 0x31,        // anchor: c0 code 0, c1 code 5 'val1'
-                    0x01, 0x00, 0x06, 0x00, 0x03, 0x39};             // dictionary: 1 entry, end 6
+  const Bytes ci = {0x06, 0x00, 0x00, 0x0E, 0x00, 0x14, 0x00,  // flags, mod count, dict offset 14, CI size 20
+                    0x01, 0x02, 0x50, 0x76, 0x61, 0x6C, 0x31,  // anchor: c0 code 0, c1 code 5 'val1'
+                    0x01, 0x00, 0x06, 0x00, 0x03, 0x39};       // dictionary: 1 entry, end 6
   const std::vector<Bytes> rows = {
       {0x01, 0x02, 0x12, 0x81},              // (1, 'val1'): code 1 = whole anchor
       {0x01, 0x02, 0x32, 0x82, 0x03, 0x32},  // (2, 'val2'): prefix 3 + '2'

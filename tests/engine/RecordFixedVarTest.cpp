@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/CPrimaryRecord.h"
 #include "RecordTestSupport.h"
+#include "engine/CPrimaryRecord.h"
 #include "testing/RecordBuilder.h"
 
 namespace {
@@ -14,7 +14,8 @@ using namespace recordtest;
 Bytes text(const char* s) { return Bytes(s, s + std::char_traits<char>::length(s)); }
 
 TEST(RecordFixedVarTest, SplitsFixedDataNullBitmapAndVariableColumns) {
-  const Bytes overflowPointer = synth::inRowRoot(synth::kRootRowOverflow, std::vector<synth::RootLink>{{5000, {300, 1}, 0}});
+  const Bytes overflowPointer =
+      synth::inRowRoot(synth::kRootRowOverflow, std::vector<synth::RootLink>{{5000, {300, 1}, 0}});
   const Bytes record = synth::RecordBuilder()
                            .fixedU32(7)
                            .fixedU16(9)
@@ -62,17 +63,34 @@ TEST(RecordFixedVarTest, BoundsOfCountsAndOffsets) {
       {"fixed offset 4: no fixed data, count at 4", {0x10, 0x00, 0x04, 0x00, 0x02, 0x00, 0x00}, 2, true, 7, {}, {}},
       {"column count 1024 is rejected", {0x10, 0x00, 0x04, 0x00, 0x00, 0x04, 0x00}, 1024, false, 0, {}, {}},
       {"column count 1023 is read", count1023, 1023, true, 6 + 128, {}, {}},
-      {"more variable columns than columns", {0x30, 0x00, 0x04, 0x00, 0x02, 0x00, 0x00, 0x03, 0x00, 0x10, 0x00},
-       2, true, 0, {}, {}},
+      {"more variable columns than columns",
+       {0x30, 0x00, 0x04, 0x00, 0x02, 0x00, 0x00, 0x03, 0x00, 0x10, 0x00},
+       2,
+       true,
+       0,
+       {},
+       {}},
       {"end before start: empty entry, next starts there",
        {0x30, 0x00, 0x04, 0x00, 0x02, 0x00, 0x00, 0x02, 0x00, 0x0B, 0x00, 0x10, 0x00, 'A', 'B', 'C'},
-       2, true, 16, {std::nullopt, text("ABC")}, {0, 0}},
+       2,
+       true,
+       16,
+       {std::nullopt, text("ABC")},
+       {0, 0}},
       {"top bit marks a complex column",
        {0x30, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x0E, 0x80, 'x', 'y', 'z'},
-       1, true, 14, {text("xyz")}, {1}},
+       1,
+       true,
+       14,
+       {text("xyz")},
+       {1}},
       {"end past the room: no data",
        {0x30, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0xFF, 0x7F},
-       1, true, 11, {std::nullopt}, {0}},
+       1,
+       true,
+       11,
+       {std::nullopt},
+       {0}},
   };
   for (const auto& c : cases) {
     auto page = load(pageWith({c.record}));
@@ -107,8 +125,8 @@ TEST(RecordFixedVarTest, GhostsOnlyWithDeletedRecordsShownAndOtherTypesNever) {
     bool parsedWhenShown;
   };
   const std::vector<TypeCase> cases = {
-      {synth::RecordKind::kPrimary, true, true},       {synth::RecordKind::kForwarded, true, true},
-      {synth::RecordKind::kGhostData, false, true},    {synth::RecordKind::kIndex, false, false},
+      {synth::RecordKind::kPrimary, true, true},        {synth::RecordKind::kForwarded, true, true},
+      {synth::RecordKind::kGhostData, false, true},     {synth::RecordKind::kIndex, false, false},
       {synth::RecordKind::kBlobFragment, false, false}, {synth::RecordKind::kGhostIndex, false, false},
       {synth::RecordKind::kGhostVersion, false, false},
   };

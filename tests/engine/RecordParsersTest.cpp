@@ -40,8 +40,12 @@ TEST(RecordParsersTest, NameTheFieldTheyCouldNotRead) {
   const RecordReadOptions options{};
   const RecordParseContext ctx{header, options, nullptr};
   const std::vector<BadCase> cases = {
-      {"FixedVar: null bitmap of 16 columns past a 7-byte room", {0x10, 0x00, 0x04, 0x00, 0x10, 0x00, 0x00}, false, 7,
-       "null bitmap", 6},
+      {"FixedVar: null bitmap of 16 columns past a 7-byte room",
+       {0x10, 0x00, 0x04, 0x00, 0x10, 0x00, 0x00},
+       false,
+       7,
+       "null bitmap",
+       6},
       {"FixedVar: fixed-data offset cut off", {0x10, 0x00, 0x04}, false, 3, "fixed-data offset", 2},
       {"CD: no column count", {0x01}, true, 1, "column count", 1},
       {"CD: no columns", {0x01, 0x00}, true, 2, "column count out of range", 1},

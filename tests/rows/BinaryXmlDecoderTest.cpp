@@ -1,5 +1,3 @@
-#include "rows/BinaryXmlDecoder.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "common/WideText.h"
+#include "rows/BinaryXmlDecoder.h"
 #include "testing/BinaryXmlBuilder.h"
 
 namespace {
@@ -196,7 +195,7 @@ TEST(BinaryXmlDecoderTest, NestedDocumentHasItsOwnSymbolTables) {
   BinaryXmlBuilder b;
   const auto outer = b.qname(u"outer");
   b.element(outer);
-  b.byte(0xEC).header();  // NEST, then the inner document's header
+  b.byte(0xEC).header();          // NEST, then the inner document's header
   b.xmlDecl(u"1.0", nullptr, 0);  // read but not written inside
   BinaryXmlBuilder inner(1, false);
   const auto in = inner.qname(u"inner");
@@ -267,7 +266,8 @@ TEST(BinaryXmlDecoderTest, EveryTypedValueToken) {
       {"bit", 0x06, {1}, "1"},
       {"tinyint", 0x07, {0xFF}, "255"},
       {"bigint", 0x08, le(0x8000000000000000ull, 8), "-9223372036854775808"},
-      {"uniqueidentifier", 0x09,
+      {"uniqueidentifier",
+       0x09,
        {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF},
        "00112233-4455-6677-8899-AABBCCDDEEFF"},
       {"decimal", 0x0A, decimalStructure(5, 2, true, {12345}), "123.45"},
@@ -305,8 +305,7 @@ TEST(BinaryXmlDecoderTest, EveryTypedValueToken) {
        "2024-12-30T21:30:00-05:30"},
       {"datetimeoffset utc", 0x7B, cat({{2}, le(katmaiTime(0, 0, 0, 5, 2), 3), le(739250, 3), le(0, 2)}),
        "2024-12-31T00:00:00.05Z"},
-      {"dateoffset", 0x7C, cat({{0}, le(katmaiTime(23, 0, 0, 0, 0), 3), le(739250, 3), le(60, 2)}),
-       "2025-01-01+01:00"},
+      {"dateoffset", 0x7C, cat({{0}, le(katmaiTime(23, 0, 0, 0, 0), 3), le(739250, 3), le(60, 2)}), "2025-01-01+01:00"},
       {"timeoffset", 0x7A, cat({{0}, le(katmaiTime(23, 0, 0, 0, 0), 3), le(739250, 3), le(60, 2)}), "00:00:00+01:00"},
       {"old time", 0x81, le(static_cast<std::uint64_t>(((8 * 60 + 9) * 60 + 10) * 1000LL * 4), 8), "08:09:10Z"},
       {"old datetime", 0x82, le(static_cast<std::uint64_t>(packedDateTime(2005, 6, 7, 8, 9, 10, 11)), 8),
@@ -486,9 +485,15 @@ TEST(BinaryXmlDecoderTest, RandomDamageNeverReadsOutsideTheValue) {
     for (int e = 0; e < edits && doc.size() > 5; ++e) {
       const std::size_t pos = 5 + next() % (doc.size() - 5);
       switch (next() % 3) {
-        case 0: doc[pos] = static_cast<std::uint8_t>(next()); break;
-        case 1: doc.insert(doc.begin() + static_cast<std::ptrdiff_t>(pos), static_cast<std::uint8_t>(next())); break;
-        default: doc.resize(pos); break;
+        case 0:
+          doc[pos] = static_cast<std::uint8_t>(next());
+          break;
+        case 1:
+          doc.insert(doc.begin() + static_cast<std::ptrdiff_t>(pos), static_cast<std::uint8_t>(next()));
+          break;
+        default:
+          doc.resize(pos);
+          break;
       }
     }
     const Bytes exact(doc);

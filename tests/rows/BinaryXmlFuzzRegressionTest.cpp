@@ -13,8 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kInputs =
-    fs::path(VANTREL_SOURCE_DIR) / "fuzz" / "corpus-regressions" / "binxml";
+const fs::path kInputs = fs::path(VANTREL_SOURCE_DIR) / "fuzz" / "corpus-regressions" / "binxml";
 
 TEST(BinaryXmlFuzzRegression, EveryKeptInputGivesText) {
   std::size_t n = 0;

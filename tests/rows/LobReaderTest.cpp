@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/EngineTestSupport.h"
 #include "common/PathText.h"
+#include "engine/EngineTestSupport.h"
 #include "rows/LobReader.h"
 #include "rows/ScriptExportContext.h"
 #include "testing/LobBuilder.h"

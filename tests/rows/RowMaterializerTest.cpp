@@ -44,7 +44,8 @@ struct Fixture {
   RowMaterializer materializer{*file, app};
 
   // The rows of one data page holding the records.
-  std::vector<MaterializedRow> rowsOfPage(std::vector<std::uint8_t> page, const std::vector<ColumnDefinition>& columns) {
+  std::vector<MaterializedRow> rowsOfPage(std::vector<std::uint8_t> page,
+                                          const std::vector<ColumnDefinition>& columns) {
     PrimaryRecordPage p(std::move(page));
     const std::vector<CdColumn> cd = RowMaterializer::cdColumnsOf(columns);
     RecordReadOptions o = RecordReadOptions::fromApp(app);
@@ -83,7 +84,8 @@ TEST(RowMaterializerTest, NullColumnsKeepTheirPlaceInBothVariants) {
 
 TEST(RowMaterializerTest, NineBitColumnsTakeTwoBytes) {
   std::vector<ColumnDefinition> columns;
-  for (int i = 0; i < 9; ++i) columns.push_back(col(i + 1, tc::kBit, 1, i + 1, std::int16_t(4 + i / 8), std::uint8_t(i % 8)));
+  for (int i = 0; i < 9; ++i)
+    columns.push_back(col(i + 1, tc::kBit, 1, i + 1, std::int16_t(4 + i / 8), std::uint8_t(i % 8)));
   columns.push_back(col(10, tc::kTinyInt, 1, 10, 6));
   synth::RecordBuilder r;
   r.fixedU8(0x81).fixedU8(0x01).fixedU8(42).columnCount(10);

@@ -32,8 +32,12 @@ synth::TableDescription people(bool clustered) {
   synth::ColumnDescription amount = column(u"Amount", kDecimal);
   amount.precision = 9;
   amount.scale = 2;
-  t.columns = {column(u"Id", kInt, 0, false), column(u"Name", kVarChar, 20), column(u"Active", kBit),
-               column(u"Born", kDateTime),    amount,                       column(u"Flag", kBit),
+  t.columns = {column(u"Id", kInt, 0, false),
+               column(u"Name", kVarChar, 20),
+               column(u"Active", kBit),
+               column(u"Born", kDateTime),
+               amount,
+               column(u"Flag", kBit),
                column(u"Note", kNVarChar, 40)};
   if (clustered) t.indexes = {{u"PK_People", {u"Id"}, true, true, true, false}};
   t.rows = {
@@ -163,11 +167,23 @@ TEST(TablePageWalkTest, EveryRowCarriesItsOrigin) {
   };
   using O = RecordOrigin;
   const std::vector<Case> cases = {
-      {"live, ghost and deep-scan", true, {1}, {}, true,
+      {"live, ghost and deep-scan",
+       true,
+       {1},
+       {},
+       true,
        {{u"1", O::Live, 0}, {u"2", O::Deleted, 1}, {u"3", O::DeepScan, 2}}},
-      {"a ghost the slot array lost", true, {2}, {}, true,
+      {"a ghost the slot array lost",
+       true,
+       {2},
+       {},
+       true,
        {{u"1", O::Live, 0}, {u"2", O::Live, 1}, {u"3", O::DeepScan, 2}}},
-      {"forwarded and deleted in a heap", false, {1}, {0}, false,
+      {"forwarded and deleted in a heap",
+       false,
+       {1},
+       {0},
+       false,
        {{u"1", O::Live, 0}, {u"2", O::Deleted, 1}, {u"3", O::Live, 2}}},
   };
   for (const Case& c : cases) {

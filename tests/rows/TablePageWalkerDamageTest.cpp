@@ -74,8 +74,8 @@ std::int64_t anyPage(const synth::BuiltTable&) { return -1; }
 const std::vector<DamageCase>& cases() {
   static const std::vector<DamageCase> all = {
       {"a zeroed page in the middle of the chain", Shape::Clustered,
-       [](auto& b, const auto& t) { std::fill_n(b.begin() + t.dataPages[1] * kPage, kPage, 0); },
-       DamageKind::ChainCut, [](const auto& t) { return std::int64_t(t.dataPages[1]); }},
+       [](auto& b, const auto& t) { std::fill_n(b.begin() + t.dataPages[1] * kPage, kPage, 0); }, DamageKind::ChainCut,
+       [](const auto& t) { return std::int64_t(t.dataPages[1]); }},
       {"a chain link back to its first page", Shape::Clustered,
        [](auto& b, const auto& t) { put32(b, t.dataPages[1], 16, t.dataPages[0]); }, DamageKind::LoopCut,
        [](const auto& t) { return std::int64_t(t.dataPages[0]); }},

@@ -190,7 +190,8 @@ class CKelvraFileSettingDlgTest : public QObject {
     QStringList shown;
     for (int r = 0; r < model->rowCount(root); ++r) shown << model->index(r, 0, root).data().toString();
     shown.sort();
-    QCOMPARE(shown, (QStringList{QStringLiteral("Mixed.Mdf"), QStringLiteral("UPPER.MDF"), QStringLiteral("lower.mdf")}));
+    QCOMPARE(shown,
+             (QStringList{QStringLiteral("Mixed.Mdf"), QStringLiteral("UPPER.MDF"), QStringLiteral("lower.mdf")}));
   }
 };
 

@@ -2,19 +2,20 @@
 // Save through its options dialog (scripts, the database choice and the
 // SQLite file), Save CSV, Save and Load Snapshot.
 
+#include <sqlite3.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QProcess>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
-#include <fstream>
-#include <sqlite3.h>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -25,8 +26,8 @@
 #include "shell/CKelvraToolsSaveDlg.h"
 #include "shell/COutputWnd.h"
 #include "shell/CRibbonBar.h"
-#include "shell/UiCallQueue.h"
 #include "shell/ObjectTreeModel.h"
+#include "shell/UiCallQueue.h"
 #include "testing/DemoDatabase.h"
 
 using shelltest::FakeBoxes;
@@ -202,11 +203,11 @@ class SaveCommandsTest : public QObject {
     QCOMPARE(dlg.testLog()->columnWidth(0), 1500);
 
     auto enabled = [&] {
-      return QList<bool>{dlg.serverList()->isEnabled(), dlg.testButton()->isEnabled(), dlg.testLog()->isEnabled(),
-                         dlg.databaseEdit()->isEnabled(), dlg.windowsRadio()->isEnabled(),
-                         dlg.sqlServerRadio()->isEnabled(), dlg.userEdit()->isEnabled(),
-                         dlg.passwordEdit()->isEnabled(), dlg.scriptFolderEdit()->isEnabled(),
-                         dlg.browseButton()->isEnabled(), dlg.oneInsertBox()->isEnabled()};
+      return QList<bool>{
+          dlg.serverList()->isEnabled(),   dlg.testButton()->isEnabled(),   dlg.testLog()->isEnabled(),
+          dlg.databaseEdit()->isEnabled(), dlg.windowsRadio()->isEnabled(), dlg.sqlServerRadio()->isEnabled(),
+          dlg.userEdit()->isEnabled(),     dlg.passwordEdit()->isEnabled(), dlg.scriptFolderEdit()->isEnabled(),
+          dlg.browseButton()->isEnabled(), dlg.oneInsertBox()->isEnabled()};
     };
     const QList<bool> database = {true, true, true, true, true, true, false, false, false, false, false};
     const QList<bool> scripts = {false, false, false, false, false, false, false, false, true, true, true};
@@ -315,11 +316,13 @@ class SaveCommandsTest : public QObject {
     // file can read does.
     QVERIFY(!f.access.callsOf("open").empty());
     QCOMPARE(qt(f.access.callsOf("open").front().password), secret);
-    for (const QString& line : f.outputLines() + testLog + f.boxes.texts()) QVERIFY2(!line.contains(secret), qPrintable(line));
+    for (const QString& line : f.outputLines() + testLog + f.boxes.texts())
+      QVERIFY2(!line.contains(secret), qPrintable(line));
     QFile log(qt(f.app.logFilePath));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray bytes = log.readAll();
-    QVERIFY(!QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2).contains(secret));
+    QVERIFY(
+        !QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2).contains(secret));
     QSettings().sync();
     QFile store(QSettings().fileName());
     if (store.open(QIODevice::ReadOnly)) QVERIFY(!store.readAll().contains(secret.toUtf8()));
@@ -353,8 +356,9 @@ class SaveCommandsTest : public QObject {
     QVERIFY(ended);
     QVERIFY(!testLog.isEmpty());
     QCOMPARE(testLog.last(), QStringLiteral("Connection Established with SQLNCLI Provider."));
-    QVERIFY(f.boxes.shown(QStringLiteral("Database connection established successfully with SQLNCLI Provider, click "
-                                         "\"OK\" button to continue the saving process.")));
+    QVERIFY(
+        f.boxes.shown(QStringLiteral("Database connection established successfully with SQLNCLI Provider, click "
+                                     "\"OK\" button to continue the saving process.")));
     QCOMPARE(qt(f.app.exportOptions.serverName), QStringLiteral("alpha"));
     QVERIFY(f.app.exportOptions.useExistingDatabase);
     QVERIFY(f.boxes.shown(QStringLiteral("Saving process completed.")));
@@ -394,9 +398,9 @@ class SaveCommandsTest : public QObject {
       };
       dlg.sqliteChoice()->click();
       shownPath = dlg.sqlitePathEdit()->text();
-      enabled = {dlg.sqlitePathEdit()->isEnabled(), dlg.sqliteBrowseButton()->isEnabled(),
-                 dlg.scriptFolderEdit()->isEnabled(), dlg.serverList()->isEnabled(), dlg.testButton()->isEnabled(),
-                 dlg.userEdit()->isEnabled()};
+      enabled = {dlg.sqlitePathEdit()->isEnabled(),   dlg.sqliteBrowseButton()->isEnabled(),
+                 dlg.scriptFolderEdit()->isEnabled(), dlg.serverList()->isEnabled(),
+                 dlg.testButton()->isEnabled(),       dlg.userEdit()->isEnabled()};
       checked = {dlg.databaseChoice()->isChecked(), dlg.scriptsChoice()->isChecked(), dlg.sqliteChoice()->isChecked()};
       // No connection test is asked for: OK goes straight on.
       dlg.okButton()->click();
@@ -404,8 +408,8 @@ class SaveCommandsTest : public QObject {
     };
     f.frame->runCommand(kCmdSave);
     SHELL_WAIT_IDLE(*f.frame);
-    QCOMPARE(choices, (QStringList{QStringLiteral("Save into a SQL Server database"), QStringLiteral("Save as SQL scripts"),
-                                   QStringLiteral("SQLite database file")}));
+    QCOMPARE(choices, (QStringList{QStringLiteral("Save into a SQL Server database"),
+                                   QStringLiteral("Save as SQL scripts"), QStringLiteral("SQLite database file")}));
     QVERIFY(!pathFieldAtStart);
     QCOMPARE(asked, 1);
     QCOMPARE(shownPath, QString::fromStdString(target.string()));
@@ -434,7 +438,8 @@ class SaveCommandsTest : public QObject {
     QCOMPARE(texts("select name from sqlite_master where type = 'table' and name not like '\\_%' escape '\\' "
                    "order by name"),
              (QStringList{QStringLiteral("Notes"), QStringLiteral("Orders")}));
-    QCOMPARE(texts("select count(*) || ' ' || min(id) || ' ' || max(id) from Orders"), QStringList{QStringLiteral("2500 1 2500")});
+    QCOMPARE(texts("select count(*) || ' ' || min(id) || ' ' || max(id) from Orders"),
+             QStringList{QStringLiteral("2500 1 2500")});
     QCOMPARE(texts("select name from Orders where id = 1001"), QStringList{QString::fromUtf16(u"订单 1001")});
     QCOMPARE(texts("select text from Notes"),
              (QStringList{QString::fromUtf16(u"Привет"), QString::fromUtf16(u"Γειά"), QString::fromUtf16(u"مرحبا")}));
@@ -529,8 +534,8 @@ class SaveCommandsTest : public QObject {
     const std::string bytes = readAll(csv);
     QVERIFY(bytes.size() > 4);
     QVERIFY(!(bytes[0] == '\xff' && bytes[1] == '\xfe'));
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()),
-                                            static_cast<qsizetype>(bytes.size() / 2));
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()), static_cast<qsizetype>(bytes.size() / 2));
     const QStringList rows = text.split(QStringLiteral("\r\n"));
     QCOMPARE(rows.size(), 1002);  // header, 1000 rows, the empty piece after the last line end
     QCOMPARE(rows[0], QStringLiteral("id,name"));
@@ -540,7 +545,8 @@ class SaveCommandsTest : public QObject {
     // Nothing selected in the tree: its own message.
     Frame empty;
     empty.frame->runCommand(kCmdSaveCsv);
-    QCOMPARE(empty.boxes.texts(), QStringList{QStringLiteral("Please select the table from tree which you want to save")});
+    QCOMPARE(empty.boxes.texts(),
+             QStringList{QStringLiteral("Please select the table from tree which you want to save")});
   }
 
   void saveSnapshotThenLoadItGivesTheSameTree() {
@@ -557,7 +563,8 @@ class SaveCommandsTest : public QObject {
     };
     f.boxes.boxes.clear();
     f.frame->runCommand(kCmdSaveSnapshot);
-    const QString saved = QStringLiteral("Snapshot Saved successfully in path ") + QString::fromStdString(snapshot.string());
+    const QString saved =
+        QStringLiteral("Snapshot Saved successfully in path ") + QString::fromStdString(snapshot.string());
     QCOMPARE(f.boxes.texts(), QStringList{saved});
     QVERIFY(f.outputLines().contains(saved));
 

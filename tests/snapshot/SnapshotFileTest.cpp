@@ -1,11 +1,10 @@
-#include "snapshot/SnapshotFile.h"
-
 #include <gtest/gtest.h>
 
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/PathText.h"
 #include "common/RecordingUiPort.h"
 #include "engine/DatabaseFile.h"
+#include "snapshot/SnapshotFile.h"
 #include "testing/TestFiles.h"
 
 namespace {
@@ -40,14 +39,20 @@ std::vector<std::uint8_t> expectedMaps() {
   append(b, le(1, 8));  // systemPages: one object
   append(b, le(34, 4));
   append(b, le(2, 4));
-  append(b, le(1, 2)); append(b, le(16, 4)); append(b, le(0x00000001, 4));
-  append(b, le(1, 2)); append(b, le(17, 4)); append(b, le(0x00010001, 4));
+  append(b, le(1, 2));
+  append(b, le(16, 4));
+  append(b, le(0x00000001, 4));
+  append(b, le(1, 2));
+  append(b, le(17, 4));
+  append(b, le(0x00010001, 4));
   append(b, le(2, 8));  // dataPages: ascending object id, the empty one first
   append(b, le(static_cast<std::uint32_t>(-5), 4));
   append(b, le(0, 4));
   append(b, le(72057594, 4));
   append(b, le(1, 4));
-  append(b, le(3, 2)); append(b, le(200, 4)); append(b, le(0x01000001, 4));
+  append(b, le(3, 2));
+  append(b, le(200, 4));
+  append(b, le(0x01000001, 4));
   append(b, le(0, 8));  // iamPages: empty
   return b;
 }

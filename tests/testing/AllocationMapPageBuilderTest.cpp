@@ -2,18 +2,18 @@
 // allocation pages of real files rebuilt through the writer byte for byte
 // (raw page bytes at 8192-byte positions, torn bits undone by hand).
 
-#include "corpus/CorpusFiles.h"
-#include "testing/AllocationMapPageBuilder.h"
-#include "testing/PfsPageBuilder.h"
-#include "testing/FileHeaderPageBuilder.h"
-#include "testing/TestFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+
+#include "corpus/CorpusFiles.h"
+#include "testing/AllocationMapPageBuilder.h"
+#include "testing/FileHeaderPageBuilder.h"
+#include "testing/PfsPageBuilder.h"
+#include "testing/TestFiles.h"
 
 using namespace synth;
 namespace fs = std::filesystem;
@@ -25,25 +25,29 @@ std::uint32_t u32(const std::uint8_t* p) { return u16(p) | (std::uint32_t(u16(p 
 
 TEST(AllocationMapPageBuilderTest, IamPageHoldsStartSinglePagesAndExtentBits) {
   AllocationMapPageBuilder b(pagetype::kIam, 157);
-  b.ownerUnit(allocUnitId(256, 0x5A)).singlePage(0, {51, 1}).singlePage(7, {19, 1}).markExtentOfPage(64).markExtentOfPage(130);
+  b.ownerUnit(allocUnitId(256, 0x5A))
+      .singlePage(0, {51, 1})
+      .singlePage(7, {19, 1})
+      .markExtentOfPage(64)
+      .markExtentOfPage(130);
   PageBytes p = b.page().build();
   EXPECT_EQ(p[1], pagetype::kIam);
-  EXPECT_EQ(u16(&p[6]), 256);          // index id from the unit id
-  EXPECT_EQ(u32(&p[24]), 0x5Au);       // object id from the unit id
-  EXPECT_EQ(u16(&p[14]), 90);          // minLen
+  EXPECT_EQ(u16(&p[6]), 256);     // index id from the unit id
+  EXPECT_EQ(u32(&p[24]), 0x5Au);  // object id from the unit id
+  EXPECT_EQ(u16(&p[14]), 90);     // minLen
   EXPECT_EQ(u16(&p[22]), 2);
   EXPECT_EQ(u16(&p[8190]), 96);
   EXPECT_EQ(u16(&p[8188]), 190);
   EXPECT_EQ(u16(&p[98]), 94);
-  EXPECT_EQ(u32(&p[100 + 36]), 0u);    // interval start page 0 ...
-  EXPECT_EQ(u16(&p[100 + 40]), 1);     // ... of file 1
+  EXPECT_EQ(u32(&p[100 + 36]), 0u);  // interval start page 0 ...
+  EXPECT_EQ(u16(&p[100 + 40]), 1);   // ... of file 1
   EXPECT_EQ(u32(&p[100 + 42]), 51u);
   EXPECT_EQ(u32(&p[100 + 42 + 42]), 19u);
   EXPECT_EQ(u16(&p[192]), 7992);
-  EXPECT_EQ(p[194 + 1], 0x01);  // extent 8 holds page 64
-  EXPECT_EQ(p[194 + 2], 0x01);  // extent 16 holds page 130
-  EXPECT_EQ(u16(&p[28]), 6);           // free count
-  EXPECT_EQ(u16(&p[30]), 8182);        // free data
+  EXPECT_EQ(p[194 + 1], 0x01);   // extent 8 holds page 64
+  EXPECT_EQ(p[194 + 2], 0x01);   // extent 16 holds page 130
+  EXPECT_EQ(u16(&p[28]), 6);     // free count
+  EXPECT_EQ(u16(&p[30]), 8182);  // free data
 }
 
 TEST(AllocationMapPageBuilderTest, PfsByteOfPageNSitsAtHundredPlusN) {
@@ -75,7 +79,8 @@ std::vector<std::uint8_t> readPage(const fs::path& file, std::uint32_t n) {
   if (!in.read(reinterpret_cast<char*>(p.data()), static_cast<std::streamsize>(kPageSize))) return {};
   if (u16(&p[4]) & kFlagTornBits) {
     std::uint32_t torn = u32(&p[60]);
-    for (int k = 1; k < 16; ++k) p[512 * k + 511] = static_cast<std::uint8_t>((p[512 * k + 511] & ~3) | ((torn >> (2 * k)) & 3));
+    for (int k = 1; k < 16; ++k)
+      p[512 * k + 511] = static_cast<std::uint8_t>((p[512 * k + 511] & ~3) | ((torn >> (2 * k)) & 3));
   }
   return p;
 }
@@ -134,7 +139,8 @@ TEST(AllocationMapPageBuilderTest, FileHeaderRecordHasTheRealShapes) {
     const char* file;
     bool legacy;
   };
-  for (const Case& c : {Case{"ahaoouba__sqldata__pubs.mdf", true}, Case{"0xHamzaCakmak__Gorsel-Programlama2-sql__Database1.mdf", false}}) {
+  for (const Case& c : {Case{"ahaoouba__sqldata__pubs.mdf", true},
+                        Case{"0xHamzaCakmak__Gorsel-Programlama2-sql__Database1.mdf", false}}) {
     // The page's only record runs from its slot to the free-data offset.
     std::vector<std::uint8_t> page = readPage(*folder / c.file, 0);
     std::uint16_t at = u16(&page[8190]);

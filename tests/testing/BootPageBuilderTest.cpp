@@ -1,9 +1,8 @@
-#include "testing/BootPageBuilder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "testing/BootPageBuilder.h"
 #include "testing/DataPageChain.h"
 
 using namespace synth;

@@ -1,8 +1,7 @@
-#include "testing/CdRecordBuilder.h"
-
 #include <gtest/gtest.h>
 
 #include "HexBytes.h"
+#include "testing/CdRecordBuilder.h"
 
 using namespace synth;
 
@@ -26,7 +25,8 @@ TEST(CdRecordBuilderTest, LongValueGoesToTheLongRegion) {
 
 TEST(CdRecordBuilderTest, ComplexLongEntryAndVersionTag) {
   std::vector<std::uint8_t> ptr(16, 0xAB);
-  std::vector<std::uint8_t> r = CdRecordBuilder().versionTag(std::vector<std::uint8_t>(14, 0xEE)).complexValue(ptr).build();
+  std::vector<std::uint8_t> r =
+      CdRecordBuilder().versionTag(std::vector<std::uint8_t>(14, 0xEE)).complexValue(ptr).build();
   std::vector<std::uint8_t> expected = hexBytes("23 01 1A 03 0100 1080");
   expected.insert(expected.end(), ptr.begin(), ptr.end());
   expected.insert(expected.end(), 14, 0xEE);
@@ -61,15 +61,22 @@ TEST(CdRecordBuilderTest, IntegerLikeValuesAreBigEndianWithTheTopBitFlipped) {
     std::int64_t v;
     const char* hex;
   };
-  const Case cases[] = {{0, ""},       {1, "81"},          {-1, "7F"},   {127, "FF"},   {128, "80 80"},
-                        {-128, "00"}, {300, "81 2C"},     {-129, "7F 7F"}, {2147483647, "FF FF FF FF"},
+  const Case cases[] = {{0, ""},
+                        {1, "81"},
+                        {-1, "7F"},
+                        {127, "FF"},
+                        {128, "80 80"},
+                        {-128, "00"},
+                        {300, "81 2C"},
+                        {-129, "7F 7F"},
+                        {2147483647, "FF FF FF FF"},
                         {-9223372036854775807LL - 1, "00 00 00 00 00 00 00 00"}};
   for (const Case& c : cases) EXPECT_EQ(cdvalue::integer(c.v), hexBytes(c.hex)) << c.v;
 }
 
 TEST(CdRecordBuilderTest, OtherTypeEncodingsMatchPublishedBytes) {
   EXPECT_EQ(cdvalue::datetime(0, 0), hexBytes(""));
-  EXPECT_EQ(cdvalue::datetime(1, 0), hexBytes("81 00 00 00 00"));          // 1900-01-02
+  EXPECT_EQ(cdvalue::datetime(1, 0), hexBytes("81 00 00 00 00"));             // 1900-01-02
   EXPECT_EQ(cdvalue::datetime(-53690, 0), hexBytes("7F 2E 46 00 00 00 00"));  // 1753-01-01
   EXPECT_EQ(cdvalue::floatValue(1.0), hexBytes("F0 3F"));
   EXPECT_EQ(cdvalue::vardecimal(false, "12345", 0), hexBytes("C4 03 15 90"));
@@ -77,7 +84,7 @@ TEST(CdRecordBuilderTest, OtherTypeEncodingsMatchPublishedBytes) {
   EXPECT_EQ(cdvalue::unicode(u"Gray"), hexBytes("47 72 61 79 10"));
   EXPECT_EQ(cdvalue::unicode(u"AB"), hexBytes("41 42 10"));
   EXPECT_EQ(cdvalue::unicode(u"\u4e2d"), hexBytes("2d 4e"));  // outside Latin-1: UTF-16LE, even length
-  const std::uint8_t date[] = {0x5B, 0x95, 0x0A};  // 3 LE bytes
+  const std::uint8_t date[] = {0x5B, 0x95, 0x0A};             // 3 LE bytes
   const std::uint8_t shortDate[] = {0x10, 0x00, 0x00};
   EXPECT_EQ(cdvalue::dropHighZeros(date), hexBytes("5B 95 0A"));
   EXPECT_EQ(cdvalue::dropHighZeros(shortDate), hexBytes("10"));

@@ -1,11 +1,10 @@
-#include "testing/CompressedPageBuilder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "HexBytes.h"
 #include "testing/CdRecordBuilder.h"
+#include "testing/CompressedPageBuilder.h"
 
 using namespace synth;
 

@@ -4,12 +4,11 @@
 // pages hold the rows, ghosts, forwarding stubs, IAM and PFS entries the
 // description asked for.
 
-#include "testing/DatabaseBuilder.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
+#include "testing/DatabaseBuilder.h"
 #include "testing/SystemTableLayouts.h"
 
 using namespace synth;
@@ -24,7 +23,9 @@ struct File {
   std::vector<std::uint8_t> bytes;
   const std::uint8_t* page(std::uint32_t n) const { return bytes.data() + std::size_t(n) * kPageSize; }
   std::uint32_t pages() const { return static_cast<std::uint32_t>(bytes.size() / kPageSize); }
-  const std::uint8_t* record(std::uint32_t n, std::uint16_t slot) const { return page(n) + u16(page(n) + 8190 - 2 * slot); }
+  const std::uint8_t* record(std::uint32_t n, std::uint16_t slot) const {
+    return page(n) + u16(page(n) + 8190 - 2 * slot);
+  }
 };
 
 // Fixed data of the type-1 rows of one system table.
@@ -54,18 +55,22 @@ DatabaseDescription sample() {
   heap.name = u"H";
   heap.columns = {column(u"id", xtype::kInt), column(u"name", xtype::kNVarChar, 20), column(u"flag", xtype::kBit)};
   for (int i = 0; i < 5; ++i)
-    heap.rows.push_back({SqlValue::of(std::u16string(1, char16_t(u'1' + i))), SqlValue::of(u"row"), SqlValue::of(u"1")});
+    heap.rows.push_back(
+        {SqlValue::of(std::u16string(1, char16_t(u'1' + i))), SqlValue::of(u"row"), SqlValue::of(u"1")});
   heap.ghostRows = {1};
   heap.forwardedRows = {2};
   TableDescription keyed;
   keyed.name = u"K";
   ColumnDescription id = column(u"id", xtype::kInt);
   id.nullable = false;
-  keyed.columns = {id, column(u"pad", xtype::kChar, 40), column(u"notes", xtype::kText), column(u"blob", xtype::kVarBinary, kMaxLength)};
+  keyed.columns = {id, column(u"pad", xtype::kChar, 40), column(u"notes", xtype::kText),
+                   column(u"blob", xtype::kVarBinary, kMaxLength)};
   keyed.indexes = {{u"PK_K", {u"id"}, true, true, true, false}};
   for (int i = 0; i < 600; ++i) {
-    std::u16string n = std::u16string(1, char16_t(u'1' + i / 100)) + char16_t(u'0' + (i / 10) % 10) + char16_t(u'0' + i % 10);
-    keyed.rows.push_back({SqlValue::of(n), SqlValue::of(u"x"), i == 0 ? SqlValue::of(std::u16string(100, u'n')) : SqlValue::null(),
+    std::u16string n =
+        std::u16string(1, char16_t(u'1' + i / 100)) + char16_t(u'0' + (i / 10) % 10) + char16_t(u'0' + i % 10);
+    keyed.rows.push_back({SqlValue::of(n), SqlValue::of(u"x"),
+                          i == 0 ? SqlValue::of(std::u16string(100, u'n')) : SqlValue::null(),
                           i == 1 ? SqlValue::raw(std::vector<std::uint8_t>(9000, 0xAB)) : SqlValue::null()});
   }
   d.tables = {heap, keyed};
@@ -129,9 +134,9 @@ TEST(DatabaseBuilderTest, HeapHoldsGhostAndForwardedRows) {
   EXPECT_EQ(u32(p + 8), 0u);  // heap pages are not linked
   EXPECT_EQ(u32(p + 16), 0u);
   EXPECT_EQ(u16(p + 22), 5);
-  EXPECT_EQ(u16(p + 58), 1);  // ghost count
+  EXPECT_EQ(u16(p + 58), 1);                      // ghost count
   EXPECT_EQ(f.record(first, 1)[0] & 0x0E, 0x0C);  // ghost data record
-  EXPECT_TRUE(f.page(1)[100 + first] & 0x08);      // PFS: has ghosts
+  EXPECT_TRUE(f.page(1)[100 + first] & 0x08);     // PFS: has ghosts
   const std::uint8_t* stub = f.record(first, 2);
   ASSERT_EQ(stub[0], 0x04);
   std::uint32_t target = u32(stub + 1);
@@ -189,9 +194,9 @@ TEST(DatabaseBuilderTest, ClusteredTableIsLinkedUnderARootWithLargeValuesOffRow)
   EXPECT_EQ(u32(f.page(lobPage) + 24), objectIdOfAllocUnit(k.lobUnit));
   const std::uint8_t* lobRoot = f.record(lobPage, u16(pointer + 14));
   EXPECT_EQ(u64(lobRoot + 4), u64(pointer));  // blob id = the pointer's timestamp
-  EXPECT_EQ(u16(lobRoot + 12), 5);             // LargeRootYukon: 100 bytes exceed a small root
-  EXPECT_EQ(u16(lobRoot + 16), 1);             // one link ...
-  EXPECT_EQ(u32(lobRoot + 24), 100u);          // ... covering the whole value
+  EXPECT_EQ(u16(lobRoot + 12), 5);            // LargeRootYukon: 100 bytes exceed a small root
+  EXPECT_EQ(u16(lobRoot + 16), 1);            // one link ...
+  EXPECT_EQ(u32(lobRoot + 24), 100u);         // ... covering the whole value
   // Row 1's 9000-byte value: an in-row root (type 4) of two data pieces.
   const std::uint8_t* row1 = f.record(k.dataPages[0], 1);
   const std::uint8_t* vars1 = row1 + u16(row1 + 2) + 2 + 1;

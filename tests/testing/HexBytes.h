@@ -12,9 +12,12 @@ inline std::vector<std::uint8_t> hexBytes(std::string_view text) {
   std::uint8_t cur = 0;
   for (char ch : text) {
     int v = -1;
-    if (ch >= '0' && ch <= '9') v = ch - '0';
-    else if (ch >= 'a' && ch <= 'f') v = ch - 'a' + 10;
-    else if (ch >= 'A' && ch <= 'F') v = ch - 'A' + 10;
+    if (ch >= '0' && ch <= '9')
+      v = ch - '0';
+    else if (ch >= 'a' && ch <= 'f')
+      v = ch - 'a' + 10;
+    else if (ch >= 'A' && ch <= 'F')
+      v = ch - 'A' + 10;
     if (v < 0) continue;
     cur = static_cast<std::uint8_t>((cur << 4) | v);
     if (++nibbles == 2) {

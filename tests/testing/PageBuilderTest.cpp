@@ -1,10 +1,9 @@
-#include "testing/PageBuilder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "testing/FileBuilder.h"
+#include "testing/PageBuilder.h"
 #include "testing/TestFiles.h"
 
 using namespace synth;
@@ -87,10 +86,10 @@ TEST(PageBuilderTest, RecordsFromByte96AndSlotArrayFromTheEnd) {
   EXPECT_EQ(b.addRecord(r0), 0);
   EXPECT_EQ(b.addRecord(r1), 1);
   PageBytes p = b.build();
-  EXPECT_EQ(u16At(p, 22), 2);       // slot count
-  EXPECT_EQ(u16At(p, 8190), 96);    // slot 0
-  EXPECT_EQ(u16At(p, 8188), 104);   // slot 1
-  EXPECT_EQ(u16At(p, 30), 109);     // free data
+  EXPECT_EQ(u16At(p, 22), 2);               // slot count
+  EXPECT_EQ(u16At(p, 8190), 96);            // slot 0
+  EXPECT_EQ(u16At(p, 8188), 104);           // slot 1
+  EXPECT_EQ(u16At(p, 30), 109);             // free data
   EXPECT_EQ(u16At(p, 28), 8192 - 109 - 4);  // free count, as real pages keep it
   EXPECT_EQ(0, std::memcmp(p.data() + 96, r0, sizeof r0));
   EXPECT_EQ(0, std::memcmp(p.data() + 104, r1, sizeof r1));
@@ -116,8 +115,8 @@ TEST(PageBuilderTest, TornBitsMoveSectorBitsIntoHeaderAndRepairRestoresThem) {
   PageBytes torn = b.build();
   EXPECT_EQ(u16At(torn, 4) & kFlagTornBits, kFlagTornBits);
   std::uint32_t bits = u32At(torn, 60);
-  EXPECT_EQ(bits & 3u, 2u);                      // the pattern itself
-  EXPECT_EQ(torn[511], clean[511]);             // sector 0 untouched
+  EXPECT_EQ(bits & 3u, 2u);          // the pattern itself
+  EXPECT_EQ(torn[511], clean[511]);  // sector 0 untouched
   for (std::size_t k = 1; k < 16; ++k) {
     std::size_t at = 512 * k + 511;
     EXPECT_EQ(torn[at] & 3, 2) << k;

@@ -1,9 +1,8 @@
-#include "testing/RecordBuilder.h"
-
 #include <gtest/gtest.h>
 
 #include "HexBytes.h"
 #include "testing/LobBuilder.h"
+#include "testing/RecordBuilder.h"
 
 using namespace synth;
 
@@ -29,12 +28,14 @@ TEST(RecordBuilderTest, RecordKindsGiveTheStatusBytesReadersLookFor) {
     std::uint8_t statusA;
   };
   // 0x3C is the ghost-data signature a deleted-record search matches.
-  const Case cases[] = {{RecordKind::kPrimary, 0x30},    {RecordKind::kForwarded, 0x32},  {RecordKind::kIndex, 0x36},
-                        {RecordKind::kGhostData, 0x3C}, {RecordKind::kGhostIndex, 0x3A}, {RecordKind::kGhostVersion, 0x3E}};
+  const Case cases[] = {{RecordKind::kPrimary, 0x30},    {RecordKind::kForwarded, 0x32},
+                        {RecordKind::kIndex, 0x36},      {RecordKind::kGhostData, 0x3C},
+                        {RecordKind::kGhostIndex, 0x3A}, {RecordKind::kGhostVersion, 0x3E}};
   const std::uint8_t v[] = {9};
   for (const Case& c : cases) EXPECT_EQ(RecordBuilder().kind(c.kind).columnCount(1).variable(v).build()[0], c.statusA);
   EXPECT_EQ(RecordBuilder().fixedU8(1).columnCount(1).build()[0], 0x10);  // no variable part
-  std::vector<std::uint8_t> tagged = RecordBuilder().fixedU8(1).columnCount(1).versionTag(std::vector<std::uint8_t>(14, 0xEE)).build();
+  std::vector<std::uint8_t> tagged =
+      RecordBuilder().fixedU8(1).columnCount(1).versionTag(std::vector<std::uint8_t>(14, 0xEE)).build();
   EXPECT_EQ(tagged[0], 0x50);
   EXPECT_EQ(tagged.size(), 4u + 1 + 2 + 1 + 14);
 }
@@ -62,7 +63,8 @@ TEST(LobBuilderTest, LobRecordsHaveTheShapeOfRealTextPages) {
   std::vector<std::uint8_t> root = LobBuilder::record(LobBuilder::largeRootYukon(0x10000, links));
   EXPECT_EQ(root, hexBytes("08 00 24 00 0000010000000000 0500 0500 0100 0000 00000000 20020000 40000000 0100 0100"));
   const std::uint8_t abc[] = {'a', 'b', 'c'};
-  EXPECT_EQ(LobBuilder::record(LobBuilder::smallRoot(7, abc)), hexBytes("08 00 17 00 0700000000000000 0000 0300 00000000 616263"));
+  EXPECT_EQ(LobBuilder::record(LobBuilder::smallRoot(7, abc)),
+            hexBytes("08 00 17 00 0700000000000000 0000 0300 00000000 616263"));
   EXPECT_EQ(LobBuilder::record(LobBuilder::data(7, abc)), hexBytes("08 00 11 00 0700000000000000 0300 616263"));
   const LobLink deep[] = {{0x10000, {0x50, 1}, 2}};
   EXPECT_EQ(LobBuilder::internal(7, deep, 1, 501),

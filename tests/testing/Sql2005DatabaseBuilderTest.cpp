@@ -61,8 +61,9 @@ synth::DatabaseDescription description(std::uint16_t version) {
   d.name = u"shape2005";
   synth::TableDescription events;
   events.name = u"Events";
-  events.columns = {column(u"Id", xt::kInt, 0, false), column(u"Flag", xt::kBit),     column(u"Label", xt::kNVarChar, 20),
-                    column(u"Twice", xt::kInt),           column(u"Amount", xt::kMoney), column(u"Note", xt::kVarChar, 30)};
+  events.columns = {column(u"Id", xt::kInt, 0, false),   column(u"Flag", xt::kBit),
+                    column(u"Label", xt::kNVarChar, 20), column(u"Twice", xt::kInt),
+                    column(u"Amount", xt::kMoney),       column(u"Note", xt::kVarChar, 30)};
   events.columns[3].computedText = u"([Id]*(2))";
   synth::TableDescription items;
   items.name = u"Items";
@@ -96,7 +97,8 @@ synth::DatabaseDescription description(std::uint16_t version) {
 std::size_t pagesOfObject(const std::vector<std::uint8_t>& bytes, std::uint32_t objectId) {
   std::size_t n = 0;
   for (std::size_t at = 0; at + synth::kPageSize <= bytes.size(); at += synth::kPageSize) {
-    const std::uint32_t obj = bytes[at + 24] | bytes[at + 25] << 8 | bytes[at + 26] << 16 | std::uint32_t(bytes[at + 27]) << 24;
+    const std::uint32_t obj =
+        bytes[at + 24] | bytes[at + 25] << 8 | bytes[at + 26] << 16 | std::uint32_t(bytes[at + 27]) << 24;
     if (bytes[at + 1] == 1 && obj == objectId) ++n;
   }
   return n;
@@ -140,8 +142,10 @@ TEST(Sql2005DatabaseBuilderTest, ReadsLikeTheSameDatabaseIn2008Layout) {
   ASSERT_TRUE(older.catalog && newer.catalog);
   EXPECT_FALSE(newer.catalog->layoutFromHobtColumns);
   for (const TableCase& c : cases()) {
-    const std::vector<ColumnDefinition> a = older.catalog->buildTableDefinition(older.catalog->findObject(c.name, u"U "));
-    const std::vector<ColumnDefinition> b = newer.catalog->buildTableDefinition(newer.catalog->findObject(c.name, u"U "));
+    const std::vector<ColumnDefinition> a =
+        older.catalog->buildTableDefinition(older.catalog->findObject(c.name, u"U "));
+    const std::vector<ColumnDefinition> b =
+        newer.catalog->buildTableDefinition(newer.catalog->findObject(c.name, u"U "));
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
       EXPECT_EQ(a[i].typeText, b[i].typeText) << wide::toUtf8(a[i].name);

@@ -5,10 +5,6 @@
 // just mirror the reader's assumptions. Each real row is then rebuilt with
 // SystemRowBuilder from its column values and must come out byte for byte.
 
-#include "corpus/CorpusFiles.h"
-#include "testing/SystemRowBuilder.h"
-#include "testing/TestFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +14,10 @@
 #include <map>
 #include <optional>
 #include <set>
+
+#include "corpus/CorpusFiles.h"
+#include "testing/SystemRowBuilder.h"
+#include "testing/TestFiles.h"
 
 using namespace synth;
 namespace fs = std::filesystem;
@@ -30,7 +30,9 @@ std::optional<fs::path> corpusFolder() {
 }
 
 std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t o) { return std::uint16_t(b[o] | (b[o + 1] << 8)); }
-std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t o) { return u16(b, o) | (std::uint32_t(u16(b, o + 2)) << 16); }
+std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t o) {
+  return u16(b, o) | (std::uint32_t(u16(b, o + 2)) << 16);
+}
 
 struct RealRow {
   std::vector<std::uint8_t> bytes;  // the whole record
@@ -73,8 +75,11 @@ std::vector<RealRow> realRows(const fs::path& file, std::uint32_t objectId, std:
         for (std::uint16_t k = 0; k < nv && ok; ++k) {
           std::uint16_t e = u16(p, pos + 2 + 2 * k);
           std::size_t end = o + (e & 0x7FFF);
-          if (end < start || end > 8192) ok = false;
-          else r.vars.push_back({std::vector<std::uint8_t>(p.begin() + long(start), p.begin() + long(end)), (e & 0x8000) != 0});
+          if (end < start || end > 8192)
+            ok = false;
+          else
+            r.vars.push_back(
+                {std::vector<std::uint8_t>(p.begin() + long(start), p.begin() + long(end)), (e & 0x8000) != 0});
           start = end;
         }
         pos = start;
@@ -87,7 +92,9 @@ std::vector<RealRow> realRows(const fs::path& file, std::uint32_t objectId, std:
   return out;
 }
 
-bool isNull(const RealRow& r, std::size_t i) { return i / 8 < r.nullBitmap.size() && (r.nullBitmap[i / 8] >> (i % 8)) & 1; }
+bool isNull(const RealRow& r, std::size_t i) {
+  return i / 8 < r.nullBitmap.size() && (r.nullBitmap[i / 8] >> (i % 8)) & 1;
+}
 
 // Rebuilds a real row from its column values through the writer.
 std::vector<std::uint8_t> rebuild(const SysTableLayout& layout, const RealRow& r) {
@@ -99,9 +106,12 @@ std::vector<std::uint8_t> rebuild(const SysTableLayout& layout, const RealRow& r
       b.setBytes(c.name, std::span<const std::uint8_t>(r.fixed.data() + at, c.size));
     } else {
       std::size_t k = std::size_t(layout.variableIndexOf(c.name));
-      if (k < r.vars.size() && r.vars[k].second) b.setComplex(c.name, r.vars[k].first);
-      else if (k < r.vars.size()) b.setBytes(c.name, r.vars[k].first);
-      else b.setBytes(c.name, {});  // trailing empty column, not stored
+      if (k < r.vars.size() && r.vars[k].second)
+        b.setComplex(c.name, r.vars[k].first);
+      else if (k < r.vars.size())
+        b.setBytes(c.name, r.vars[k].first);
+      else
+        b.setBytes(c.name, {});  // trailing empty column, not stored
     }
     if (isNull(r, i)) b.setNull(c.name);
   }
@@ -128,10 +138,10 @@ struct FileCase {
 };
 
 const FileCase kFiles[] = {
-    {"Akshayborsaniya__190802015-asp__Database.mdf", CatalogVersion::k2008},          // 655, created 655
+    {"Akshayborsaniya__190802015-asp__Database.mdf", CatalogVersion::k2008},           // 655, created 655
     {"0xHamzaCakmak__Gorsel-Programlama2-sql__Database1.mdf", CatalogVersion::k2012},  // 706, created 706
-    {"Or1gani__Project__Database1.mdf", CatalogVersion::k2016},                         // 904, created 782
-    {"edwardyi__rentHouse__RentHouse.mdf", CatalogVersion::k2005},                      // 611, created 611
+    {"Or1gani__Project__Database1.mdf", CatalogVersion::k2016},                        // 904, created 782
+    {"edwardyi__rentHouse__RentHouse.mdf", CatalogVersion::k2005},                     // 611, created 611
     {"ahaoouba__sqldata__pubs.mdf", CatalogVersion::k2000},
     {"ahaoouba__sqldata__northwnd.mdf", CatalogVersion::k2000},
 };
@@ -146,9 +156,10 @@ TEST(SystemRowBuilderCorpusTest, RealSystemRowsRebuildByteForByte) {
   for (const FileCase& fc : kFiles) {
     fs::path file = *folder / fc.file;
     ASSERT_TRUE(fs::exists(file)) << file;
-    std::span<const std::uint32_t> objects = fc.version == CatalogVersion::k2000   ? std::span<const std::uint32_t>(legacy)
-                                             : fc.version == CatalogVersion::k2005 ? std::span<const std::uint32_t>(sql2005)
-                                                                                   : std::span<const std::uint32_t>(later);
+    std::span<const std::uint32_t> objects =
+        fc.version == CatalogVersion::k2000   ? std::span<const std::uint32_t>(legacy)
+        : fc.version == CatalogVersion::k2005 ? std::span<const std::uint32_t>(sql2005)
+                                              : std::span<const std::uint32_t>(later);
     for (std::uint32_t obj : objects) {
       const SysTableLayout* layout = systemTableLayout(obj, fc.version);
       ASSERT_NE(layout, nullptr) << obj;
@@ -178,7 +189,9 @@ TEST(SystemRowBuilderCorpusTest, RealSystemRowsRebuildByteForByte) {
 TEST(SystemRowBuilderCorpusTest, NamedFieldsHoldTheirKnownValues) {
   auto folder = corpusFolder();
   if (!folder) GTEST_SKIP() << "corpus folder " << VANTREL_CORPUS_DIR << " is absent";
-  auto fieldU32 = [](const SysTableLayout& s, const RealRow& r, const char* col) { return u32(r.fixed, std::size_t(s.fixedOffsetOf(col))); };
+  auto fieldU32 = [](const SysTableLayout& s, const RealRow& r, const char* col) {
+    return u32(r.fixed, std::size_t(s.fixedOffsetOf(col)));
+  };
   auto name = [](const SysTableLayout& s, const RealRow& r, const char* col) {
     std::size_t k = std::size_t(s.variableIndexOf(col));
     return k < r.vars.size() ? textOf(r.vars[k].first) : std::u16string();
@@ -205,7 +218,8 @@ TEST(SystemRowBuilderCorpusTest, NamedFieldsHoldTheirKnownValues) {
     }
     const SysTableLayout& au = *systemTableLayout(sysobj::kSysAllocUnits, v);
     for (const RealRow& r : realRows(file, sysobj::kSysAllocUnits, 3)) {
-      EXPECT_EQ(std::memcmp(r.fixed.data() + au.fixedOffsetOf("auid"), r.fixed.data() + au.fixedOffsetOf("ownerid"), 8), 0);
+      EXPECT_EQ(std::memcmp(r.fixed.data() + au.fixedOffsetOf("auid"), r.fixed.data() + au.fixedOffsetOf("ownerid"), 8),
+                0);
       EXPECT_EQ(r.fixed[std::size_t(au.fixedOffsetOf("type"))], 1);
     }
     const SysTableLayout& cp = *systemTableLayout(sysobj::kSysColPars, v);
@@ -227,7 +241,8 @@ TEST(SystemRowBuilderCorpusTest, NamedFieldsHoldTheirKnownValues) {
     fs::path file = *folder / "edwardyi__rentHouse__RentHouse.mdf";
     const SysTableLayout& so = *systemTableLayout(sysobj::kSysSchObjs, CatalogVersion::k2005);
     std::map<std::uint32_t, std::u16string> names;
-    for (const RealRow& r : realRows(file, sysobj::kSysSchObjs, 2000)) names[fieldU32(so, r, "id")] = name(so, r, "name");
+    for (const RealRow& r : realRows(file, sysobj::kSysSchObjs, 2000))
+      names[fieldU32(so, r, "id")] = name(so, r, "name");
     EXPECT_EQ(names[sysobj::kSysRowsetColumns], u"sysrowsetcolumns");
     EXPECT_EQ(names[sysobj::kSysHobtColumns], u"syshobtcolumns");
     EXPECT_EQ(names.count(sysobj::kSysRsCols), 0u);

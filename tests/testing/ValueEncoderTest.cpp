@@ -2,11 +2,10 @@
 // real rows where the corpus has them (int, money, datetime of the Halloween
 // Invoices table) and otherwise from the documented formats.
 
-#include "testing/ValueEncoder.h"
-
 #include <gtest/gtest.h>
 
 #include "HexBytes.h"
+#include "testing/ValueEncoder.h"
 
 using namespace synth;
 
@@ -35,9 +34,9 @@ ColumnDescription columnOf(const Case& c) {
 
 TEST(ValueEncoderTest, ValuesAreStoredAsSqlServerStoresThem) {
   const Case cases[] = {
-      {xtype::kInt, 0, 0, -1, u"1000", "e8030000"},                        // real: Invoices.InvoiceNumber
-      {xtype::kMoney, 0, 0, -1, u"119.97", "544e120000000000"},            // real: Invoices.Subtotal
-      {xtype::kDateTime, 0, 0, -1, u"2010-10-02", "00000000039e0000"},     // real: Invoices.OrderDate
+      {xtype::kInt, 0, 0, -1, u"1000", "e8030000"},                     // real: Invoices.InvoiceNumber
+      {xtype::kMoney, 0, 0, -1, u"119.97", "544e120000000000"},         // real: Invoices.Subtotal
+      {xtype::kDateTime, 0, 0, -1, u"2010-10-02", "00000000039e0000"},  // real: Invoices.OrderDate
       {xtype::kDateTime, 0, 0, -1, u"1900-01-02 00:00:00.003", "0100000001000000"},
       {xtype::kSmallInt, 0, 0, -1, u"-2", "feff"},
       {xtype::kBigInt, 0, 0, -1, u"1099511627776", "0000000000010000"},
@@ -81,9 +80,11 @@ TEST(ValueEncoderTest, SqlVariantCarriesBaseTypeVersionAndProperties) {
   ColumnDescription v;
   v.type = xtype::kSqlVariant;
   EXPECT_EQ(ValueEncoder::encode(v, SqlValue::variant(xtype::kInt, u"42")), hexBytes("3801 2a000000"));
-  EXPECT_EQ(ValueEncoder::encode(v, SqlValue::variant(xtype::kDecimal, u"3.14")), hexBytes("6a01 1202 01 3a010000 00000000"));
+  EXPECT_EQ(ValueEncoder::encode(v, SqlValue::variant(xtype::kDecimal, u"3.14")),
+            hexBytes("6a01 1202 01 3a010000 00000000"));
   // Character base types: maximum length, collation id, then the text.
-  EXPECT_EQ(ValueEncoder::encode(v, SqlValue::variant(xtype::kNVarChar, u"ab")), hexBytes("e701 401f 08d00034 61006200"));
+  EXPECT_EQ(ValueEncoder::encode(v, SqlValue::variant(xtype::kNVarChar, u"ab")),
+            hexBytes("e701 401f 08d00034 61006200"));
   // binary(n) holds the n bytes of the digits given, not one per digit.
   EXPECT_EQ(ValueEncoder::encode(v, SqlValue::variant(xtype::kBinary, u"0x00AB")), hexBytes("ad01 0200 00ab"));
 }

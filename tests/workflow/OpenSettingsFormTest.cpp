@@ -1,5 +1,3 @@
-#include "workflow/OpenSettingsForm.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/PathText.h"
 #include "testing/TestFiles.h"
+#include "workflow/OpenSettingsForm.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "workflow/ProcessGate.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <vector>
+
+#include "workflow/ProcessGate.h"
 
 namespace {
 

@@ -1,7 +1,4 @@
-#include "workflow/SaveCommand.h"
-
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -12,6 +9,7 @@
 #include "export/database/RecordingDataAccess.h"
 #include "testing/DatabaseBuilder.h"
 #include "testing/TestFiles.h"
+#include "workflow/SaveCommand.h"
 #include "workflow/Workspace.h"
 
 namespace {
@@ -130,7 +128,8 @@ std::vector<std::string> sqliteTables(const std::filesystem::path& file) {
     const char* sql =
         "select name from sqlite_master where type = 'table' and name not like '\\_%' escape '\\' order by name";
     if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK)
-      while (sqlite3_step(stmt) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+      while (sqlite3_step(stmt) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
   }
   sqlite3_close(db);
@@ -219,13 +218,15 @@ TEST(SaveCommandTest, ConnectionTestMarksTheOperationAndClearsItWhenTheSearchDoe
   std::vector<std::u16string> testLog;
   // Without a server the search does not run; the mark set for it is taken
   // back.
-  f.save.startConnectionTest({u"", u"db", u"", u"", providerNames()}, access,
-                             [&](const std::u16string& line) { testLog.push_back(line); }, false);
+  f.save.startConnectionTest(
+      {u"", u"db", u"", u"", providerNames()}, access, [&](const std::u16string& line) { testLog.push_back(line); },
+      false);
   EXPECT_EQ(f.app.processRunning.load(), 0);
   EXPECT_TRUE(testLog.empty());
   // A server that answers: the first provider is taken.
-  f.save.startConnectionTest({u"srv", u"db", u"", u"", providerNames()}, access,
-                             [&](const std::u16string& line) { testLog.push_back(line); }, false);
+  f.save.startConnectionTest(
+      {u"srv", u"db", u"", u"", providerNames()}, access, [&](const std::u16string& line) { testLog.push_back(line); },
+      false);
   EXPECT_EQ(f.app.processRunning.load(), 0);
   ASSERT_FALSE(testLog.empty());
   EXPECT_EQ(testLog.back().rfind(u"Connection Established with ", 0), 0u);

@@ -101,8 +101,8 @@ TEST(SnapshotRunTest, SaveWithoutAFinishedRunFails) {
   auto dir = testfiles::freshFolder(kWork, "nothing");
   ScanRun run;
   EXPECT_FALSE(run.workspace.saveSnapshotCommand(pathText(dir / "x.MDBVNT")));
-  EXPECT_EQ(run.ui.outputRows(), (std::vector<std::u16string>{u"Saving Snapshot..Please wait....",
-                                                              u"Snapshot cannot be saved."}));
+  EXPECT_EQ(run.ui.outputRows(),
+            (std::vector<std::u16string>{u"Saving Snapshot..Please wait....", u"Snapshot cannot be saved."}));
   EXPECT_EQ(run.ui.eventsOf("info").back().text, u"Snapshot cannot be saved.");
 }
 

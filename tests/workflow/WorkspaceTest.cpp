@@ -1,6 +1,3 @@
-#include "corpus/CorpusFiles.h"
-#include "workflow/Workspace.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +12,10 @@
 #include "common/PathText.h"
 #include "common/RecordingUiPort.h"
 #include "common/WideText.h"
+#include "corpus/CorpusFiles.h"
 #include "testing/DatabaseBuilder.h"
 #include "testing/TestFiles.h"
+#include "workflow/Workspace.h"
 
 namespace {
 
@@ -180,9 +179,9 @@ TEST(WorkspaceTest, WholeRunOnRealFileWritesLinesInOrder) {
     users.push_back(tree.model.label(n));
     EXPECT_TRUE(tree.model.bold(n)) << wide::toUtf8(users.back());
   }
-  EXPECT_EQ(users, (std::vector<std::u16string>{u"authors", u"discounts", u"employee", u"jobs", u"pub_info",
-                                                u"publishers", u"roysched", u"sales", u"stores", u"titleauthor",
-                                                u"titles"}));
+  EXPECT_EQ(users,
+            (std::vector<std::u16string>{u"authors", u"discounts", u"employee", u"jobs", u"pub_info", u"publishers",
+                                         u"roysched", u"sales", u"stores", u"titleauthor", u"titles"}));
 
   // The log file holds the same lines after its separator.
   auto bytes = testfiles::readAll(pathOf(f.app.logFilePath));
@@ -218,10 +217,10 @@ TEST(WorkspaceTest, ClickedTablesOfARealFileShowTheirRowsOnce) {
     f.workspace.waitIdle();
     auto rows = f.ui.outputRows();
     const std::u16string count = wide::number(c.rows);
-    EXPECT_EQ(std::vector<std::u16string>(rows.begin() + static_cast<std::ptrdiff_t>(mark), rows.end()),
-              (std::vector<std::u16string>{u"Please wait while " + c.table + u" folder is scanning.",
-                                           u"0 rows to " + count, c.table + u"[" + count + u"]",
-                                           u"扫描文件顺利完成。"}));
+    EXPECT_EQ(
+        std::vector<std::u16string>(rows.begin() + static_cast<std::ptrdiff_t>(mark), rows.end()),
+        (std::vector<std::u16string>{u"Please wait while " + c.table + u" folder is scanning.", u"0 rows to " + count,
+                                     c.table + u"[" + count + u"]", u"扫描文件顺利完成。"}));
     const RecordsViewState v = f.workspace.browser.recordsModel.snapshot();
     EXPECT_EQ(v.pageLabel, u"Page1 - [" + count + u"](1-" + count + u") Records");
     EXPECT_FALSE(v.nextEnabled);
@@ -389,10 +388,10 @@ TEST(WorkspaceTest, ClickAfterStopWaitsForTheStoppedLoad) {
   EXPECT_TRUE(secondStarted);
   const auto rows = f.ui.outputRows();
   const std::vector<std::u16string> since(rows.begin() + static_cast<std::ptrdiff_t>(mark), rows.end());
-  EXPECT_EQ(since, (std::vector<std::u16string>{u"Please wait while Orders folder is scanning.", u"0 rows to 1",
-                                                u"Orders[1]", u"扫描文件顺利完成。",
-                                                u"Please wait while AllOrders folder is scanning.", u"AllOrders[0]",
-                                                u"扫描文件顺利完成。"}));
+  EXPECT_EQ(since,
+            (std::vector<std::u16string>{u"Please wait while Orders folder is scanning.", u"0 rows to 1", u"Orders[1]",
+                                         u"扫描文件顺利完成。", u"Please wait while AllOrders folder is scanning.",
+                                         u"AllOrders[0]", u"扫描文件顺利完成。"}));
   EXPECT_EQ(countOf(since, u"扫描文件顺利完成。"), 2u);
   EXPECT_EQ(f.workspace.browser.recordsModel.snapshot().text, u"CREATE VIEW AllOrders AS SELECT id FROM Orders");
   EXPECT_EQ(f.app.processRunning, 0);

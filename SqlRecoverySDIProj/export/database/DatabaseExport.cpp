@@ -1,8 +1,8 @@
-#include "catalog/ObjectTypes.h"
 #include "export/database/DatabaseExport.h"
 
 #include <algorithm>
 
+#include "catalog/ObjectTypes.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/UiPort.h"
 #include "common/WideText.h"
@@ -21,14 +21,16 @@ constexpr int kSchemaOnly = 2;
 
 // Modules that may fail only because they use one not created yet.
 bool isRetried(const std::u16string& code) {
-  for (const std::u16string& retried : {objtype::kProcedure, objtype::kScalarFunction, objtype::kInlineFunction, objtype::kView, objtype::kTrigger, objtype::kTableFunction})
+  for (const std::u16string& retried : {objtype::kProcedure, objtype::kScalarFunction, objtype::kInlineFunction,
+                                        objtype::kView, objtype::kTrigger, objtype::kTableFunction})
     if (code == retried) return true;
   return false;
 }
 
 std::u16string kindOf(const std::u16string& code) {
   if (code == objtype::kView) return u"VIEW";
-  if (code == objtype::kScalarFunction || code == objtype::kInlineFunction || code == objtype::kTableFunction) return u"FUNCTION";
+  if (code == objtype::kScalarFunction || code == objtype::kInlineFunction || code == objtype::kTableFunction)
+    return u"FUNCTION";
   if (code == objtype::kProcedure) return u"STORED PROCEDURE";
   if (code == objtype::kTrigger) return u"TRIGGER";
   if (code == objtype::kDefault) return u"DEFAULT";
@@ -86,7 +88,8 @@ void DatabaseExport::insertRows(const TableDefinition& table, const FieldList& f
           ++total;
         }
         if (pageList && pageCount > 0)
-          ui.statusText(wide::format("%lld%% rows have been processed", static_cast<long long>(pagesDone * 100 / pageCount)));
+          ui.statusText(
+              wide::format("%lld%% rows have been processed", static_cast<long long>(pagesDone * 100 / pageCount)));
         ++pagesDone;
         // The line that announced the table counts up in place.
         const std::u16string counter = wide::format(" row %d inserted", clampedInt(total));
@@ -135,8 +138,8 @@ void DatabaseExport::exportTable(const ObjectEntry& object, bool systemTable) {
   CreateTableInDatabase(create);
 
   if (!app.LegacyLayout && !app.exportOptions.skipKeysAndIndexes)
-    for (const std::u16string& statement : tableConstraintStatements(catalog, object.objectId, tableName,
-                                                                     table.columns, written, app.stopRequested))
+    for (const std::u16string& statement :
+         tableConstraintStatements(catalog, object.objectId, tableName, table.columns, written, app.stopRequested))
       server_->ExecuteInDatabase(statement);
 
   // OpenInsertRecordset: its own connection; identity values are kept.
@@ -204,8 +207,10 @@ void DatabaseExport::createModules() {
     std::size_t failures = 0;
     for (Module& module : retries) {
       if (module.done) continue;
-      if (CreateModuleInDatabase(module.text, module.typeCode)) module.done = true;
-      else ++failures;
+      if (CreateModuleInDatabase(module.text, module.typeCode))
+        module.done = true;
+      else
+        ++failures;
     }
     if (failures == previousFailures) break;
     previousFailures = failures;
@@ -256,8 +261,7 @@ bool DatabaseExport::run() {
   server_ = std::make_unique<TargetServer>(job_.access, job_.drivers, login, ui);
 
   app.logFile.write(u"Creating Database " + login.database + u"  \r\n");
-  if (!server_->CreateTargetDatabase([this](const std::u16string& text) { line(text); },
-                                     options.useExistingDatabase)) {
+  if (!server_->CreateTargetDatabase([this](const std::u16string& text) { line(text); }, options.useExistingDatabase)) {
     app.logFile.write(u"Database Creation Failed. \r\n");
     finish();
     return false;

@@ -38,7 +38,9 @@ constexpr int kMostEntries = 10000;
 
 }  // namespace
 
-std::unique_ptr<Connection> OdbcDataAccess::createConnection() { return std::make_unique<OdbcConnection>(loginTimeout_); }
+std::unique_ptr<Connection> OdbcDataAccess::createConnection() {
+  return std::make_unique<OdbcConnection>(loginTimeout_);
+}
 
 std::vector<std::u16string> OdbcDataAccess::installedDrivers() {
   std::vector<std::u16string> names;

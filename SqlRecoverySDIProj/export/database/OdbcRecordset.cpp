@@ -111,15 +111,15 @@ DbError OdbcRecordset::addNew(const std::vector<std::u16string>& fields, const s
       lengths[i] = static_cast<SQLLEN>(size);
       void* data = size == 0 ? static_cast<void*>(emptyBytes) : const_cast<std::uint8_t*>(value.bytes.data());
       rc = SQLBindParameter(stmt_, number, SQL_PARAM_INPUT, SQL_C_BINARY,
-                            size > kLongestBinaryParameter ? SQL_LONGVARBINARY : SQL_VARBINARY,
-                            size == 0 ? 1 : size, 0, data, static_cast<SQLLEN>(size), &lengths[i]);
+                            size > kLongestBinaryParameter ? SQL_LONGVARBINARY : SQL_VARBINARY, size == 0 ? 1 : size, 0,
+                            data, static_cast<SQLLEN>(size), &lengths[i]);
     } else {
       const std::size_t units = value.text.size();
       lengths[i] = static_cast<SQLLEN>(units * sizeof(char16_t));
       void* data = units == 0 ? static_cast<void*>(emptyText) : const_cast<char16_t*>(value.text.data());
       rc = SQLBindParameter(stmt_, number, SQL_PARAM_INPUT, SQL_C_WCHAR,
-                            units > kLongestWideParameter ? SQL_WLONGVARCHAR : SQL_WVARCHAR, units == 0 ? 1 : units,
-                            0, data, lengths[i], &lengths[i]);
+                            units > kLongestWideParameter ? SQL_WLONGVARCHAR : SQL_WVARCHAR, units == 0 ? 1 : units, 0,
+                            data, lengths[i], &lengths[i]);
     }
     if (!odbcSucceeded(rc)) return odbcError(SQL_HANDLE_STMT, stmt_, u"A value could not be bound.");
   }

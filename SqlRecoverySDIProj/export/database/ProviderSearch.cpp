@@ -42,8 +42,8 @@ ProviderSearchResult FindProvider(const ProviderSearchRequest& request, DataAcce
     auto known = byDriver.find(key);
     if (known == byDriver.end()) {
       Attempt attempt;
-      TargetServer server(access, drivers,
-                          {request.server, request.database, request.user, request.password, provider}, ui);
+      TargetServer server(access, drivers, {request.server, request.database, request.user, request.password, provider},
+                          ui);
       attempt.connected = server.TestConnection(
           [&](const std::u16string& line) {
             attempt.lines.push_back(line);

@@ -161,10 +161,14 @@ DbValue valueOf(const MaterializedColumn& cell, const RowValueContext& context) 
 
   if (cell.isPrimaryKey) {
     // A key column cannot stay null: it gets the neutral value of its type.
-    if (isNumeric(t)) v = u"0";
-    else if (isDateKind(t)) v = context.today + u" 00:00:00";
-    else if (t == tc::kUniqueIdentifier) v = u"00000000-0000-0000-0000-000000000000";
-    else v.clear();
+    if (isNumeric(t))
+      v = u"0";
+    else if (isDateKind(t))
+      v = context.today + u" 00:00:00";
+    else if (t == tc::kUniqueIdentifier)
+      v = u"00000000-0000-0000-0000-000000000000";
+    else
+      v.clear();
     return TextToVariant(v, t, context);
   }
   const bool nullable = cell.isNullable != 0;
@@ -181,7 +185,8 @@ DbValue valueOf(const MaterializedColumn& cell, const RowValueContext& context) 
 
 }  // namespace
 
-FieldList BuildFieldList(const std::vector<ColumnDefinition>& columns, const std::vector<std::u16string>& writtenNames) {
+FieldList BuildFieldList(const std::vector<ColumnDefinition>& columns,
+                         const std::vector<std::u16string>& writtenNames) {
   FieldList fields;
   for (std::size_t i = 0; i < columns.size() && i < writtenNames.size(); ++i) {
     if (columns[i].physicalOrdinal == kComputedOrdinal || writtenNames[i].empty()) continue;
@@ -191,7 +196,8 @@ FieldList BuildFieldList(const std::vector<ColumnDefinition>& columns, const std
   return fields;
 }
 
-std::vector<DbValue> BuildRowValues(const MaterializedRow& row, const FieldList& fields, const RowValueContext& context) {
+std::vector<DbValue> BuildRowValues(const MaterializedRow& row, const FieldList& fields,
+                                    const RowValueContext& context) {
   std::vector<DbValue> values;
   values.reserve(fields.positions.size());
   for (std::size_t position : fields.positions)

@@ -36,7 +36,8 @@ struct FieldList {
 FieldList BuildFieldList(const std::vector<ColumnDefinition>& columns, const std::vector<std::u16string>& writtenNames);
 
 // One value per field of the list, from the row's cells.
-std::vector<DbValue> BuildRowValues(const MaterializedRow& row, const FieldList& fields, const RowValueContext& context);
+std::vector<DbValue> BuildRowValues(const MaterializedRow& row, const FieldList& fields,
+                                    const RowValueContext& context);
 
 // The value of a text for a type class: bytes for the binary classes (the
 // hexadecimal digits after "0x"), "1"/"0" for bit, braces around a

@@ -14,21 +14,21 @@
 class CKelvraTarnwellProjApp;
 class UiPort;
 
-extern const std::u16string kTestReminderText;       // "Please click \"Test Database Connection button\" ..."
-extern const std::u16string kEnterDatabaseNameText;  // "Please enter database name."
-extern const std::u16string kEnterServerNameText;    // "Please enter server name."
-extern const std::u16string kEnterUserNameText;      // "Please enter user name."
-extern const std::u16string kEnterPasswordText;      // "Please enter password."
-extern const std::u16string kEnterScriptPathText;    // "Please enter valid path to save SQL scripts."
-extern const std::u16string kAllMaxQuestionText;     // "All variable length types will be saved as max"
-extern const std::u16string kWaitForConnectionText;  // "Please wait while program is database connection."
+extern const std::u16string kTestReminderText;         // "Please click \"Test Database Connection button\" ..."
+extern const std::u16string kEnterDatabaseNameText;    // "Please enter database name."
+extern const std::u16string kEnterServerNameText;      // "Please enter server name."
+extern const std::u16string kEnterUserNameText;        // "Please enter user name."
+extern const std::u16string kEnterPasswordText;        // "Please enter password."
+extern const std::u16string kEnterScriptPathText;      // "Please enter valid path to save SQL scripts."
+extern const std::u16string kAllMaxQuestionText;       // "All variable length types will be saved as max"
+extern const std::u16string kWaitForConnectionText;    // "Please wait while program is database connection."
 extern const std::u16string kScriptFolderPickerTitle;  // "Select location to save repaired file(s)."
-extern const std::u16string kTestConnectionText;     // "Test Database Connection"
-extern const std::u16string kTestLogColumnText;      // "Test Log"
-extern const std::u16string kSqliteChoiceText;       // "SQLite database file"
-extern const std::u16string kEnterSqlitePathText;    // "Please enter a path for the SQLite database file."
-extern const std::u16string kReplaceSqliteFileText;  // "The SQLite database file already exists. Replace it?"
-extern const std::u16string kSqliteFilePickerTitle;  // "Select the SQLite database file to write."
+extern const std::u16string kTestConnectionText;       // "Test Database Connection"
+extern const std::u16string kTestLogColumnText;        // "Test Log"
+extern const std::u16string kSqliteChoiceText;         // "SQLite database file"
+extern const std::u16string kEnterSqlitePathText;      // "Please enter a path for the SQLite database file."
+extern const std::u16string kReplaceSqliteFileText;    // "The SQLite database file already exists. Replace it?"
+extern const std::u16string kSqliteFilePickerTitle;    // "Select the SQLite database file to write."
 
 // Which controls of the dialog accept input.
 struct SaveFormControls {

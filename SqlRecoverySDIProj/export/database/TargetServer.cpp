@@ -64,8 +64,9 @@ bool TargetServer::TestConnection(const MessageSink& messages, bool useExisting)
   messages(sqlServerAuthentication() ? u"Opening Connection using SqlServer authentication ...."
                                      : u"Opening Connection using windows authentication....");
   const bool sql = sqlServerAuthentication();
-  const DbError opened = connection->open(connectionString(ConnectionUse::ServerLevel),
-                                          sql ? login_.user : std::u16string(), sql ? login_.password : std::u16string());
+  const DbError opened =
+      connection->open(connectionString(ConnectionUse::ServerLevel), sql ? login_.user : std::u16string(),
+                       sql ? login_.password : std::u16string());
   if (opened.failed()) {
     ui_.errorBox(u"Connection is Failed");
     messages(u"Connection is Failed");
@@ -114,8 +115,9 @@ bool TargetServer::CreateTargetDatabase(const MessageSink& messages, bool useExi
     ui_.exportError(box);
   };
   const bool sql = sqlServerAuthentication();
-  const DbError opened = connection->open(connectionString(ConnectionUse::ServerLevel),
-                                          sql ? login_.user : std::u16string(), sql ? login_.password : std::u16string());
+  const DbError opened =
+      connection->open(connectionString(ConnectionUse::ServerLevel), sql ? login_.user : std::u16string(),
+                       sql ? login_.password : std::u16string());
   if (opened.failed()) {
     messages(u"Connection is not successful");
     reportError(opened);

@@ -30,7 +30,8 @@ struct ServerLogin {
 };
 
 // The hint added to a "provider not found" error in the export's error box.
-inline const std::u16string kProviderHint = u"\r\n whether install it properly or select another provider from Provider: Combobox";
+inline const std::u16string kProviderHint =
+    u"\r\n whether install it properly or select another provider from Provider: Combobox";
 
 class TargetServer {
  public:

@@ -26,10 +26,10 @@ class BatchFile {
   // "goto end", the label 2 lines, the label 3 syntax block; closes the file.
   void finish();
 
-  static const std::u16string kWindowsCreation;   // P1
-  static const std::u16string kSqlCreation;       // P2
-  static const std::u16string kWindowsDatabase;   // P3
-  static const std::u16string kSqlDatabase;       // P4
+  static const std::u16string kWindowsCreation;  // P1
+  static const std::u16string kSqlCreation;      // P2
+  static const std::u16string kWindowsDatabase;  // P3
+  static const std::u16string kSqlDatabase;      // P4
   static const std::u16string kHead;
   static const std::u16string kLabel3Block;
 

@@ -25,40 +25,75 @@ std::u16string columnTypeName(const ColumnDefinition& column) {
     return std::u16string(name) + u"(" + wide::number(column.precision) + u"," + wide::number(column.scale) + u")";
   };
   switch (column.typeIndex) {
-    case tc::kBigInt: return u"bigint";
-    case tc::kBinary: return sized(u"binary", bytes);
-    case tc::kBit: return u"bit";
-    case tc::kChar: return sized(u"char", bytes);
-    case tc::kDateTime: return u"datetime";
-    case tc::kDate: return u"date";
-    case tc::kTime: return scaled(u"time");
-    case tc::kDateTime2: return scaled(u"datetime2");
-    case tc::kDateTimeOffset: return scaled(u"datetimeoffset");
-    case tc::kInt: return u"int";
-    case tc::kNChar: return sized(u"nchar", bytes == -1 ? -1 : bytes / 2);
-    case tc::kNVarChar: return sized(u"nvarchar", bytes == -1 ? -1 : bytes / 2);
-    case tc::kSmallInt: return u"smallint";
-    case tc::kTinyInt: return u"tinyint";
-    case tc::kUniqueIdentifier: return u"uniqueidentifier";
-    case tc::kVarBinary: return sized(u"varbinary", bytes);
-    case tc::kVarChar: return sized(u"varchar", bytes);
-    case tc::kSysName: return u"sysname";
-    case tc::kNText: return u"ntext";
-    case tc::kSqlVariant: return u"sql_variant";
-    case tc::kMoney: return u"money";
-    case tc::kFloat: return u"float";
-    case tc::kNumeric: return exact(u"numeric");
-    case tc::kDecimal: return exact(u"decimal");
-    case tc::kImage: return u"image";
-    case tc::kText: return u"text";
-    case tc::kSmallDateTime: return u"smalldatetime";
-    case tc::kReal: return u"real";
-    case tc::kSmallMoney: return u"smallmoney";
-    case tc::kTimestamp: return u"timestamp";
-    case tc::kHierarchyId: return u"hierarchyid";
-    case tc::kGeometry: return u"geometry";
-    case tc::kGeography: return u"geography";
-    case tc::kXml: return u"xml";
-    default: return column.typeText;
+    case tc::kBigInt:
+      return u"bigint";
+    case tc::kBinary:
+      return sized(u"binary", bytes);
+    case tc::kBit:
+      return u"bit";
+    case tc::kChar:
+      return sized(u"char", bytes);
+    case tc::kDateTime:
+      return u"datetime";
+    case tc::kDate:
+      return u"date";
+    case tc::kTime:
+      return scaled(u"time");
+    case tc::kDateTime2:
+      return scaled(u"datetime2");
+    case tc::kDateTimeOffset:
+      return scaled(u"datetimeoffset");
+    case tc::kInt:
+      return u"int";
+    case tc::kNChar:
+      return sized(u"nchar", bytes == -1 ? -1 : bytes / 2);
+    case tc::kNVarChar:
+      return sized(u"nvarchar", bytes == -1 ? -1 : bytes / 2);
+    case tc::kSmallInt:
+      return u"smallint";
+    case tc::kTinyInt:
+      return u"tinyint";
+    case tc::kUniqueIdentifier:
+      return u"uniqueidentifier";
+    case tc::kVarBinary:
+      return sized(u"varbinary", bytes);
+    case tc::kVarChar:
+      return sized(u"varchar", bytes);
+    case tc::kSysName:
+      return u"sysname";
+    case tc::kNText:
+      return u"ntext";
+    case tc::kSqlVariant:
+      return u"sql_variant";
+    case tc::kMoney:
+      return u"money";
+    case tc::kFloat:
+      return u"float";
+    case tc::kNumeric:
+      return exact(u"numeric");
+    case tc::kDecimal:
+      return exact(u"decimal");
+    case tc::kImage:
+      return u"image";
+    case tc::kText:
+      return u"text";
+    case tc::kSmallDateTime:
+      return u"smalldatetime";
+    case tc::kReal:
+      return u"real";
+    case tc::kSmallMoney:
+      return u"smallmoney";
+    case tc::kTimestamp:
+      return u"timestamp";
+    case tc::kHierarchyId:
+      return u"hierarchyid";
+    case tc::kGeometry:
+      return u"geometry";
+    case tc::kGeography:
+      return u"geography";
+    case tc::kXml:
+      return u"xml";
+    default:
+      return column.typeText;
   }
 }

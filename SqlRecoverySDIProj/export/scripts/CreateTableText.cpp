@@ -8,7 +8,6 @@
 
 namespace {
 
-
 bool dropsFromColumnName(char16_t c) { return c >= 1 && c <= 31; }
 
 bool isComputed(const ColumnDefinition& c) { return c.physicalOrdinal == kComputedOrdinal; }

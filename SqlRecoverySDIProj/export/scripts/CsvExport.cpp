@@ -85,9 +85,8 @@ std::string csvBytes(const std::u16string& text, CsvFormat::Encoding encoding) {
 }
 
 std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
-                                          const ObjectEntry& table, const std::u16string& path,
-                                          DamageSink* damage, bool withOrigin, std::int64_t* deletedRows,
-                                          const CsvFormat& format) {
+                                          const ObjectEntry& table, const std::u16string& path, DamageSink* damage,
+                                          bool withOrigin, std::int64_t* deletedRows, const CsvFormat& format) {
   catalog.buildTableDefinition(table);
   const TableDefinition definition = catalog.current;
   if (definition.object.objectId == -1 || definition.columns.empty()) return std::nullopt;

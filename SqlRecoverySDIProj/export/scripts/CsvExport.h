@@ -18,10 +18,10 @@ class DatabaseFile;
 class UiPort;
 struct ObjectEntry;
 
-extern const std::u16string kCsvBusyText;        // "Please wait for the running process."
-extern const std::u16string kCsvSelectTableText;  // "Please select the table from tree which you want to save"
-extern const std::u16string kCsvCannotCreateText; // "File cannot be created."
-extern const std::u16string kCsvSavedText;        // "File saved successfully."
+extern const std::u16string kCsvBusyText;          // "Please wait for the running process."
+extern const std::u16string kCsvSelectTableText;   // "Please select the table from tree which you want to save"
+extern const std::u16string kCsvCannotCreateText;  // "File cannot be created."
+extern const std::u16string kCsvSavedText;         // "File saved successfully."
 
 // One field as written.
 std::u16string csvField(const std::u16string& text);

@@ -12,9 +12,9 @@
 enum class TreeGroup { UserTables, SystemTables, Views, Triggers, Default, Function, StoreProcedure };
 
 // The groups in the order the export walks them.
-inline constexpr TreeGroup kExportGroupOrder[] = {TreeGroup::UserTables, TreeGroup::SystemTables, TreeGroup::Views,
-                                                  TreeGroup::Triggers,   TreeGroup::Default,      TreeGroup::Function,
-                                                  TreeGroup::StoreProcedure};
+inline constexpr TreeGroup kExportGroupOrder[] = {
+    TreeGroup::UserTables, TreeGroup::SystemTables, TreeGroup::Views,         TreeGroup::Triggers,
+    TreeGroup::Default,    TreeGroup::Function,     TreeGroup::StoreProcedure};
 
 class ExportSelection {
  public:

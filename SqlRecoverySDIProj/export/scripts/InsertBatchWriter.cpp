@@ -6,7 +6,6 @@
 
 namespace {
 
-
 std::u16string folderOf(const std::u16string& path) {
   const std::size_t cut = path.find_last_of(u"/\\");
   return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut + 1);
@@ -29,8 +28,8 @@ void InsertBatchWriter::startNewPartWhenFull() {
   const std::int64_t size = scriptfile::sizeOf(dataFile_);
   if (size <= partLimit_) return;
   ++partCounter_;
-  const std::u16string name = table_.fileName + wide::number(static_cast<std::int32_t>(size)) +
-                              wide::number(partCounter_) + u".sql";
+  const std::u16string name =
+      table_.fileName + wide::number(static_cast<std::int32_t>(size)) + wide::number(partCounter_) + u".sql";
   const std::u16string path = folderOf(dataFile_) + name;
   scriptfile::create(path, u"PRINT  ' Inserting in  Table :" + quotedBody(table_.tableName) + u"' \r\n" + u"Use " +
                                table_.databaseReference + u"\r\n Go \r\n");
@@ -81,8 +80,10 @@ std::u16string InsertBatchWriter::insertText(const std::vector<MaterializedRow>&
       break;
     }
     // The separator goes before a row, so a stop leaves a closed statement.
-    if (liveWritten == 0) text = head;
-    else text += ownStatement ? u"\r\n" + head : u",\r\n(";
+    if (liveWritten == 0)
+      text = head;
+    else
+      text += ownStatement ? u"\r\n" + head : u",\r\n(";
     text += rowValues(row);
     ++liveWritten;
   }

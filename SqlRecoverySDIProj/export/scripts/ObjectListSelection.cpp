@@ -1,21 +1,31 @@
-#include "catalog/ObjectTypes.h"
 #include "export/scripts/ObjectListSelection.h"
 
 #include <algorithm>
+
+#include "catalog/ObjectTypes.h"
 
 namespace {
 constexpr std::size_t kGroupCount = 7;
 }
 
 bool ObjectListSelection::groupOf(const std::u16string& typeCode, TreeGroup& group) {
-  if (typeCode == objtype::kView) group = TreeGroup::Views;
-  else if (typeCode == objtype::kScalarFunction || typeCode == objtype::kInlineFunction || typeCode == objtype::kTableFunction) group = TreeGroup::Function;
-  else if (typeCode == objtype::kProcedure) group = TreeGroup::StoreProcedure;
-  else if (typeCode == objtype::kTrigger) group = TreeGroup::Triggers;
-  else if (typeCode == objtype::kDefault) group = TreeGroup::Default;
-  else if (typeCode == objtype::kUserTable) group = TreeGroup::UserTables;
-  else if (typeCode == objtype::kSystemTable) group = TreeGroup::SystemTables;
-  else return false;
+  if (typeCode == objtype::kView)
+    group = TreeGroup::Views;
+  else if (typeCode == objtype::kScalarFunction || typeCode == objtype::kInlineFunction ||
+           typeCode == objtype::kTableFunction)
+    group = TreeGroup::Function;
+  else if (typeCode == objtype::kProcedure)
+    group = TreeGroup::StoreProcedure;
+  else if (typeCode == objtype::kTrigger)
+    group = TreeGroup::Triggers;
+  else if (typeCode == objtype::kDefault)
+    group = TreeGroup::Default;
+  else if (typeCode == objtype::kUserTable)
+    group = TreeGroup::UserTables;
+  else if (typeCode == objtype::kSystemTable)
+    group = TreeGroup::SystemTables;
+  else
+    return false;
   return true;
 }
 
@@ -31,7 +41,8 @@ ObjectListSelection::ObjectListSelection(const Catalog& catalog) : groups_(kGrou
   }
   for (TreeGroup sorted : {TreeGroup::UserTables, TreeGroup::StoreProcedure, TreeGroup::Function}) {
     auto& nodes = nodesOf(sorted);
-    std::stable_sort(nodes.begin(), nodes.end(), [](const Node& a, const Node& b) { return a.object.name < b.object.name; });
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const Node& a, const Node& b) { return a.object.name < b.object.name; });
   }
 }
 

@@ -1,9 +1,9 @@
-#include "catalog/ObjectTypes.h"
 #include "export/scripts/SchemaStatements.h"
 
 #include <algorithm>
 #include <atomic>
 
+#include "catalog/ObjectTypes.h"
 #include "catalog/TypeIndex.h"
 #include "common/TypeClass.h"
 #include "common/WideText.h"
@@ -66,10 +66,14 @@ std::u16string joinedTexts(const std::vector<std::u16string>& items) {
 
 std::u16string referentialAction(std::uint8_t action) {
   switch (action) {
-    case 1: return u"cascade";
-    case 2: return u"set null";
-    case 3: return u"set default";
-    default: return {};
+    case 1:
+      return u"cascade";
+    case 2:
+      return u"set null";
+    case 3:
+      return u"set default";
+    default:
+      return {};
   }
 }
 
@@ -132,8 +136,8 @@ std::vector<std::u16string> tableConstraintStatements(const Catalog& catalog, st
   std::vector<std::u16string> constraintNames;
   for (const ObjectEntry& o : catalog.objects) {
     if (o.parentObjectId != tableObjectId || o.objectId == tableObjectId) continue;
-    if (o.typeCode != objtype::kPrimaryKey && o.typeCode != objtype::kUniqueConstraint && o.typeCode != objtype::kCheck && o.typeCode != objtype::kDefault &&
-        o.typeCode != objtype::kForeignKey)
+    if (o.typeCode != objtype::kPrimaryKey && o.typeCode != objtype::kUniqueConstraint &&
+        o.typeCode != objtype::kCheck && o.typeCode != objtype::kDefault && o.typeCode != objtype::kForeignKey)
       continue;
     constraintNames.push_back(o.name);
     if (stop.load() != 0) continue;
@@ -156,7 +160,8 @@ std::vector<std::u16string> tableConstraintStatements(const Catalog& catalog, st
         std::stable_sort(marked.begin(), marked.end(), [&](std::size_t a, std::size_t b) {
           return columns[a].isDescendingKey < columns[b].isDescendingKey;
         });
-        for (std::size_t i : marked) keys.push_back(bracketed(nameOfColumn(names, columns[i].columnId, columns[i].name)));
+        for (std::size_t i : marked)
+          keys.push_back(bracketed(nameOfColumn(names, columns[i].columnId, columns[i].name)));
       }
       if (keys.empty()) continue;
       const bool clustered = index && index->isClustered;
@@ -169,7 +174,8 @@ std::vector<std::u16string> tableConstraintStatements(const Catalog& catalog, st
       if (o.typeCode == objtype::kDefault) {
         std::u16string column;
         for (const ConstraintInfo& c : catalog.constraints)
-          if (c.objectId == o.objectId && c.columnId != 0) column = bracketed(nameOfColumn(names, c.columnId, c.columnName));
+          if (c.objectId == o.objectId && c.columnId != 0)
+            column = bracketed(nameOfColumn(names, c.columnId, c.columnName));
         statements.push_back(head + u" add" + (named ? u" constraint " + bracketed(o.name) : u"") + u" default " +
                              text + u" for " + column);
         continue;
@@ -234,8 +240,8 @@ std::u16string foreignKeyStatement(const ForeignKeyInfo& key, bool legacyLayout,
 }
 
 std::u16string legacyPrimaryKeyStatement(const Catalog& catalog, std::int32_t tableObjectId,
-                                         const std::u16string& tableName,
-                                         const std::vector<ColumnDefinition>& columns, const WrittenColumnNames& names) {
+                                         const std::u16string& tableName, const std::vector<ColumnDefinition>& columns,
+                                         const WrittenColumnNames& names) {
   std::vector<std::u16string> keys;
   for (const IndexInfo& index : catalog.keysAndIndexes)
     if (index.tableObjectId == tableObjectId && index.isPrimaryKey) {

@@ -45,8 +45,8 @@ std::u16string foreignKeyStatement(const ForeignKeyInfo& key, bool legacyLayout,
 // The primary key of a 7.0/2000 table as a stand-alone ALTER TABLE, empty
 // when the table has no key column.
 std::u16string legacyPrimaryKeyStatement(const Catalog& catalog, std::int32_t tableObjectId,
-                                         const std::u16string& tableName,
-                                         const std::vector<ColumnDefinition>& columns, const WrittenColumnNames& names);
+                                         const std::u16string& tableName, const std::vector<ColumnDefinition>& columns,
+                                         const WrittenColumnNames& names);
 
 // Bracketed names joined with " , ".
 std::u16string joinedColumnList(const std::vector<std::u16string>& names);

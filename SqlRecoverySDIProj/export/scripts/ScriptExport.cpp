@@ -1,8 +1,8 @@
-#include "catalog/ObjectTypes.h"
 #include "export/scripts/ScriptExport.h"
 
 #include <algorithm>
 
+#include "catalog/ObjectTypes.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/PathText.h"
 #include "common/UiPort.h"
@@ -101,7 +101,8 @@ std::u16string ScriptExport::tableFileName(const std::u16string& statementName) 
   // Two tables must not share a folder, also on a file system that ignores
   // case.
   const std::u16string base = name;
-  for (int n = 2; std::find(usedFileNames_.begin(), usedFileNames_.end(), lowerAscii(name)) != usedFileNames_.end(); ++n)
+  for (int n = 2; std::find(usedFileNames_.begin(), usedFileNames_.end(), lowerAscii(name)) != usedFileNames_.end();
+       ++n)
     name = base + u"_" + wide::number(n);
   usedFileNames_.push_back(lowerAscii(name));
   return name;
@@ -150,8 +151,8 @@ void ScriptExport::exportTable(const ObjectEntry& object, bool systemTable) {
 
   if (!app.LegacyLayout && !app.exportOptions.skipKeysAndIndexes) {
     std::u16string text;
-    for (const std::u16string& s : tableConstraintStatements(catalog, object.objectId, statementName, table.columns,
-                                                             written, app.stopRequested))
+    for (const std::u16string& s :
+         tableConstraintStatements(catalog, object.objectId, statementName, table.columns, written, app.stopRequested))
       text += s + u"\r\nGO\r\n";
     if (!text.empty()) scriptfile::append(tablePath, text);
   }
@@ -205,8 +206,9 @@ void ScriptExport::WriteForeignKeyFiles() {
   const auto& keys = job_.catalog->foreignKeys;
   for (std::size_t k = 0; k < keys.size(); ++k) {
     if (job_.app.stopRequested.load() != 0) break;
-    const std::u16string text = foreignKeyStatement(keys[k], job_.catalog->legacyLayout,
-                                                    [this](std::int32_t id) -> const WrittenColumnNames& { return namesOf(id); });
+    const std::u16string text =
+        foreignKeyStatement(keys[k], job_.catalog->legacyLayout,
+                            [this](std::int32_t id) -> const WrittenColumnNames& { return namesOf(id); });
     const std::u16string folder = joinPathText(databaseFolder_, u"altertablecommandforeignkeys");
     scriptfile::ensureFolder(folder);
     const std::u16string name = wide::number(static_cast<std::int64_t>(k)) + u".sql";
@@ -231,7 +233,8 @@ void ScriptExport::WriteModuleFiles() {
     } else if (m.typeCode == objtype::kTrigger) {
       folder = u"Triggers";
       file = u"Trigger" + number + u".sql";
-    } else if (m.typeCode == objtype::kScalarFunction || m.typeCode == objtype::kInlineFunction || m.typeCode == objtype::kTableFunction) {
+    } else if (m.typeCode == objtype::kScalarFunction || m.typeCode == objtype::kInlineFunction ||
+               m.typeCode == objtype::kTableFunction) {
       folder = u"Functions";
       file = u"Function" + number + u".sql";
     } else if (m.typeCode == objtype::kView) {

@@ -100,7 +100,8 @@ bool readScript(const std::u16string& path, std::u16string& text) {
     return false;
   text.clear();
   for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    text +=
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
   return true;
 }
 
@@ -119,8 +120,10 @@ void ShellReplayScript::addDatabaseScript(const std::u16string& relativePath) { 
 std::string ShellReplayScript::shellQuoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
-    if (c == '\'') out += "'\\''";
-    else out.push_back(c);
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out.push_back(c);
   }
   return out + "'";
 }
@@ -147,7 +150,8 @@ std::u16string ShellReplayScript::unixIncludes(const std::u16string& masterText)
 std::u16string ShellReplayScript::unixStepPath(const std::u16string& relativePath) {
   std::u16string path = slashed(relativePath);
   const std::u16string master = kMasterName;
-  if (path == master || endsWith(path, u"/" + master)) path = path.substr(0, path.size() - master.size()) + kMasterTwinName;
+  if (path == master || endsWith(path, u"/" + master))
+    path = path.substr(0, path.size() - master.size()) + kMasterTwinName;
   return path;
 }
 

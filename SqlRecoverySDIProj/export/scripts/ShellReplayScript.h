@@ -48,9 +48,9 @@ class ShellReplayScript {
   // "/", a master replaced by its twin.
   static std::u16string unixStepPath(const std::u16string& relativePath);
 
-  static const char16_t* const kFileName;         // mainsqlscript.sh
-  static const char16_t* const kMasterName;       // maintablescript.sql
-  static const char16_t* const kMasterTwinName;   // maintablescript.unix.sql
+  static const char16_t* const kFileName;        // mainsqlscript.sh
+  static const char16_t* const kMasterName;      // maintablescript.sql
+  static const char16_t* const kMasterTwinName;  // maintablescript.unix.sql
 
  private:
   void add(const std::u16string& relativePath, bool creation);

@@ -273,36 +273,58 @@ std::optional<std::u16string> sqlVariantCastType(const SqlVariantBase& base, con
   const std::u16string scale = wide::number(base.scale);
   const bool timeScale = base.scale <= kLargestTimeScale;
   switch (base.systemTypeId) {
-    case systype::kTinyInt: return when(number, u"tinyint");
-    case systype::kSmallInt: return when(number, u"smallint");
-    case systype::kInt: return when(number, u"int");
-    case systype::kBigInt: return when(number, u"bigint");
-    case systype::kMoney: return when(number, u"money");
-    case systype::kSmallMoney: return when(number, u"smallmoney");
-    case systype::kReal: return when(number, u"real");
-    case systype::kFloat: return when(number, u"float");
+    case systype::kTinyInt:
+      return when(number, u"tinyint");
+    case systype::kSmallInt:
+      return when(number, u"smallint");
+    case systype::kInt:
+      return when(number, u"int");
+    case systype::kBigInt:
+      return when(number, u"bigint");
+    case systype::kMoney:
+      return when(number, u"money");
+    case systype::kSmallMoney:
+      return when(number, u"smallmoney");
+    case systype::kReal:
+      return when(number, u"real");
+    case systype::kFloat:
+      return when(number, u"float");
     case systype::kDecimal:
     case systype::kNumeric:
       return when(number && base.precision >= 1 && base.precision <= kLargestPrecision && base.scale <= base.precision,
-                  (base.systemTypeId == systype::kDecimal ? u"decimal(" : u"numeric(") +
-                      wide::number(base.precision) + u"," + scale + u")");
-    case systype::kBit: return when(v == u"True" || v == u"False", u"bit");
-    case systype::kDate: return when(!v.empty(), u"date");
-    case systype::kDateTime: return when(!v.empty(), u"datetime");
-    case systype::kSmallDateTime: return when(!v.empty(), u"smalldatetime");
-    case systype::kUniqueIdentifier: return when(!v.empty(), u"uniqueidentifier");
-    case systype::kTime: return when(!v.empty() && timeScale, u"time(" + scale + u")");
-    case systype::kDateTime2: return when(!v.empty() && timeScale, u"datetime2(" + scale + u")");
-    case systype::kDateTimeOffset: return when(!v.empty() && timeScale, u"datetimeoffset(" + scale + u")");
-    case systype::kBinary: return when(v.empty() || isHexText(v), u"binary(" + lengthIn(base.maxLength, 8000) + u")");
+                  (base.systemTypeId == systype::kDecimal ? u"decimal(" : u"numeric(") + wide::number(base.precision) +
+                      u"," + scale + u")");
+    case systype::kBit:
+      return when(v == u"True" || v == u"False", u"bit");
+    case systype::kDate:
+      return when(!v.empty(), u"date");
+    case systype::kDateTime:
+      return when(!v.empty(), u"datetime");
+    case systype::kSmallDateTime:
+      return when(!v.empty(), u"smalldatetime");
+    case systype::kUniqueIdentifier:
+      return when(!v.empty(), u"uniqueidentifier");
+    case systype::kTime:
+      return when(!v.empty() && timeScale, u"time(" + scale + u")");
+    case systype::kDateTime2:
+      return when(!v.empty() && timeScale, u"datetime2(" + scale + u")");
+    case systype::kDateTimeOffset:
+      return when(!v.empty() && timeScale, u"datetimeoffset(" + scale + u")");
+    case systype::kBinary:
+      return when(v.empty() || isHexText(v), u"binary(" + lengthIn(base.maxLength, 8000) + u")");
     case systype::kVarBinary:
       return when(v.empty() || isHexText(v), u"varbinary(" + lengthIn(base.maxLength, 8000) + u")");
-    case systype::kChar: return u"char(" + lengthIn(base.maxLength, 8000) + u")";
-    case systype::kVarChar: return u"varchar(" + lengthIn(base.maxLength, 8000) + u")";
+    case systype::kChar:
+      return u"char(" + lengthIn(base.maxLength, 8000) + u")";
+    case systype::kVarChar:
+      return u"varchar(" + lengthIn(base.maxLength, 8000) + u")";
     // The stored length of the Unicode bases is in bytes, two a character.
-    case systype::kNChar: return u"nchar(" + lengthIn(base.maxLength / 2, 4000) + u")";
-    case systype::kNVarChar: return u"nvarchar(" + lengthIn(base.maxLength / 2, 4000) + u")";
-    default: return std::nullopt;
+    case systype::kNChar:
+      return u"nchar(" + lengthIn(base.maxLength / 2, 4000) + u")";
+    case systype::kNVarChar:
+      return u"nvarchar(" + lengthIn(base.maxLength / 2, 4000) + u")";
+    default:
+      return std::nullopt;
   }
 }
 
@@ -321,10 +343,14 @@ std::u16string SqlLiteral(const MaterializedColumn& cell, const LiteralContext& 
       return u"'',";
     }
     // A key column cannot take NULL: it gets the neutral value of its type.
-    if (isNumeric(t)) v = u"0";
-    else if (isDateKind(t)) v = context.today + u" 00:00:00";
-    else if (t == tc::kUniqueIdentifier) v = u"00000000-0000-0000-0000-000000000000";
-    else v.clear();
+    if (isNumeric(t))
+      v = u"0";
+    else if (isDateKind(t))
+      v = context.today + u" 00:00:00";
+    else if (t == tc::kUniqueIdentifier)
+      v = u"00000000-0000-0000-0000-000000000000";
+    else
+      v.clear();
   }
 
   if (isNumeric(t)) return v + u",";

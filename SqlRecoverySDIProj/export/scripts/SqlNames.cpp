@@ -60,7 +60,8 @@ std::u16string safeFileName(const std::u16string& name) {
   std::u16string out;
   out.reserve(name.size());
   for (char16_t c : name) out += unsafeInFileName(c) ? u'_' : c;
-  for (std::size_t at = out.find(u".."); at != std::u16string::npos; at = out.find(u"..", at)) out.replace(at, 2, u"__");
+  for (std::size_t at = out.find(u".."); at != std::u16string::npos; at = out.find(u"..", at))
+    out.replace(at, 2, u"__");
   if (out.find_first_not_of(u'.') == std::u16string::npos) return u"_";
   // The folder is replayed on Windows, which drops a trailing dot or blank
   // and takes CON, NUL, COM1 ... (with any extension) for devices.

@@ -38,8 +38,10 @@ DeclaredLength declaredLengthOf(const std::u16string& typeText) {
   if (open != std::u16string::npos && close != std::u16string::npos && close > open)
     d.text = typeText.substr(open + 1, close - open - 1);
   d.bytes = parseDecimal(d.text).value_or(0);
-  if (d.bytes == -1) d.text = u"max";
-  else if (d.text.empty()) d.text = u"8000";
+  if (d.bytes == -1)
+    d.text = u"max";
+  else if (d.text.empty())
+    d.text = u"8000";
   return d;
 }
 
@@ -58,50 +60,118 @@ std::u16string SqlTypeText(const ColumnDefinition& column, SqlFlavour flavour, c
 
   std::u16string text;
   switch (column.typeIndex) {
-    case tc::kBigInt: text = u"BigInt" + sparse; break;
-    case tc::kBinary: text = u"binary(" + L + u")" + sparse; break;
-    case tc::kBit: text = u"bit" + sparse; break;
-    case tc::kChar: text = u"char(" + L + u")" + sparse; break;
-    case tc::kDateTime: text = u"datetime" + sparse; break;
-    case tc::kDate: text = u"date" + sparse; break;
-    case tc::kTime: text = scaled("time"); break;
-    case tc::kDateTime2: text = scaled("DateTime2"); break;
-    case tc::kDateTimeOffset: text = scaled("datetimeoffset"); break;
-    case tc::kInt: text = u"int" + sparse; break;
-    case tc::kNChar: text = (n == -1 ? u"nchar(" + L + u")" : u"nchar(" + sizeOf(n / 2) + u")") + sparse; break;
-    case tc::kNVarChar:
-      if (asMax) text = legacy ? u"nvarchar(4000)" + sparse : u"nvarchar(max)" + sparse;
-      else text = u"nvarchar(" + (n >= kNVarCharWidest ? std::u16string(u"4000") : sizeOf(n / 2)) + u")" + sparse;
+    case tc::kBigInt:
+      text = u"BigInt" + sparse;
       break;
-    case tc::kSmallInt: text = u"smallint" + sparse; break;
-    case tc::kTinyInt: text = u"tinyint" + sparse; break;
-    case tc::kUniqueIdentifier: text = u"uniqueidentifier" + sparse; break;
+    case tc::kBinary:
+      text = u"binary(" + L + u")" + sparse;
+      break;
+    case tc::kBit:
+      text = u"bit" + sparse;
+      break;
+    case tc::kChar:
+      text = u"char(" + L + u")" + sparse;
+      break;
+    case tc::kDateTime:
+      text = u"datetime" + sparse;
+      break;
+    case tc::kDate:
+      text = u"date" + sparse;
+      break;
+    case tc::kTime:
+      text = scaled("time");
+      break;
+    case tc::kDateTime2:
+      text = scaled("DateTime2");
+      break;
+    case tc::kDateTimeOffset:
+      text = scaled("datetimeoffset");
+      break;
+    case tc::kInt:
+      text = u"int" + sparse;
+      break;
+    case tc::kNChar:
+      text = (n == -1 ? u"nchar(" + L + u")" : u"nchar(" + sizeOf(n / 2) + u")") + sparse;
+      break;
+    case tc::kNVarChar:
+      if (asMax)
+        text = legacy ? u"nvarchar(4000)" + sparse : u"nvarchar(max)" + sparse;
+      else
+        text = u"nvarchar(" + (n >= kNVarCharWidest ? std::u16string(u"4000") : sizeOf(n / 2)) + u")" + sparse;
+      break;
+    case tc::kSmallInt:
+      text = u"smallint" + sparse;
+      break;
+    case tc::kTinyInt:
+      text = u"tinyint" + sparse;
+      break;
+    case tc::kUniqueIdentifier:
+      text = u"uniqueidentifier" + sparse;
+      break;
     case tc::kVarBinary:
       // A sparse column cannot be varbinary(max); the 4000 form can.
-      if (asMax) text = legacy ? u"varbinary(4000)" + sparse : u"varbinary(max)";
-      else text = u"varbinary(" + (n > kVarWidest ? std::u16string(u"8000") : L) + u")" + sparse;
+      if (asMax)
+        text = legacy ? u"varbinary(4000)" + sparse : u"varbinary(max)";
+      else
+        text = u"varbinary(" + (n > kVarWidest ? std::u16string(u"8000") : L) + u")" + sparse;
       break;
     case tc::kVarChar:
-      if (asMax) text = legacy ? u"varchar(4000)" + sparse : u"varchar(max)" + sparse;
-      else text = u"varchar(" + (n > kVarWidest ? std::u16string(u"8000") : L) + u")" + sparse;
+      if (asMax)
+        text = legacy ? u"varchar(4000)" + sparse : u"varchar(max)" + sparse;
+      else
+        text = u"varchar(" + (n > kVarWidest ? std::u16string(u"8000") : L) + u")" + sparse;
       break;
-    case tc::kNText: text = u"ntext"; break;
-    case tc::kSqlVariant: text = u"sql_variant" + sparse; break;
-    case tc::kMoney: text = u"money" + sparse; break;
-    case tc::kFloat: text = u"float" + sparse; break;
-    case tc::kNumeric: text = exact("numeric"); break;
-    case tc::kDecimal: text = exact("decimal"); break;
-    case tc::kImage: text = u"image" + sparse; break;
-    case tc::kText: text = u"text"; break;
-    case tc::kSmallDateTime: text = u"smalldatetime" + sparse; break;
-    case tc::kReal: text = u"real" + sparse; break;
-    case tc::kSmallMoney: text = u"smallmoney" + sparse; break;
-    case tc::kTimestamp: text = (flavour == SqlFlavour::Script ? u"char(22)" : u"varbinary(20)") + sparse; break;
-    case tc::kHierarchyId: text = u"hierarchyid" + sparse; break;
-    case tc::kGeometry: text = u"geometry" + sparse; break;
-    case tc::kGeography: text = u"geography" + sparse; break;
-    case tc::kXml: text = u"xml" + sparse; break;
-    default: text = u"text"; break;
+    case tc::kNText:
+      text = u"ntext";
+      break;
+    case tc::kSqlVariant:
+      text = u"sql_variant" + sparse;
+      break;
+    case tc::kMoney:
+      text = u"money" + sparse;
+      break;
+    case tc::kFloat:
+      text = u"float" + sparse;
+      break;
+    case tc::kNumeric:
+      text = exact("numeric");
+      break;
+    case tc::kDecimal:
+      text = exact("decimal");
+      break;
+    case tc::kImage:
+      text = u"image" + sparse;
+      break;
+    case tc::kText:
+      text = u"text";
+      break;
+    case tc::kSmallDateTime:
+      text = u"smalldatetime" + sparse;
+      break;
+    case tc::kReal:
+      text = u"real" + sparse;
+      break;
+    case tc::kSmallMoney:
+      text = u"smallmoney" + sparse;
+      break;
+    case tc::kTimestamp:
+      text = (flavour == SqlFlavour::Script ? u"char(22)" : u"varbinary(20)") + sparse;
+      break;
+    case tc::kHierarchyId:
+      text = u"hierarchyid" + sparse;
+      break;
+    case tc::kGeometry:
+      text = u"geometry" + sparse;
+      break;
+    case tc::kGeography:
+      text = u"geography" + sparse;
+      break;
+    case tc::kXml:
+      text = u"xml" + sparse;
+      break;
+    default:
+      text = u"text";
+      break;
   }
 
   const std::int32_t id = column.collationId;

@@ -69,15 +69,17 @@ WalkKind TableRowsExport::run(InsertBatchWriter& writer) {
   };
 
   if (advancedMode_) {
-    walk_.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
-      const std::size_t written = writer.appendInsertBatch(rows);
-      total_ += static_cast<std::int64_t>(written);
-      separateByPage(writer, written);
-      if (pageCount > 0)
-        ui_.statusText(wide::format("%lld%% rows have been processed",
-                                    static_cast<long long>(pagesDone_ * 100 / pageCount)));
-      pageDone();
-    }, true);
+    walk_.run(
+        [&](const PageRef&, std::vector<MaterializedRow>& rows) {
+          const std::size_t written = writer.appendInsertBatch(rows);
+          total_ += static_cast<std::int64_t>(written);
+          separateByPage(writer, written);
+          if (pageCount > 0)
+            ui_.statusText(
+                wide::format("%lld%% rows have been processed", static_cast<long long>(pagesDone_ * 100 / pageCount)));
+          pageDone();
+        },
+        true);
     ui_.progressPosition(clampedInt(pageCount));
     totalLine();
     // Here a stop ends this table's rows only; the export goes on.

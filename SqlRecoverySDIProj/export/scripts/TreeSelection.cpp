@@ -4,13 +4,20 @@
 
 TreeNode TreeSelection::groupNode(TreeGroup group) const {
   switch (group) {
-    case TreeGroup::UserTables: return tree_.groups.userTables;
-    case TreeGroup::SystemTables: return tree_.groups.systemTables;
-    case TreeGroup::Views: return tree_.groups.views;
-    case TreeGroup::Triggers: return tree_.groups.triggers;
-    case TreeGroup::Default: return tree_.groups.defaults;
-    case TreeGroup::Function: return tree_.groups.function;
-    case TreeGroup::StoreProcedure: return tree_.groups.storeProcedure;
+    case TreeGroup::UserTables:
+      return tree_.groups.userTables;
+    case TreeGroup::SystemTables:
+      return tree_.groups.systemTables;
+    case TreeGroup::Views:
+      return tree_.groups.views;
+    case TreeGroup::Triggers:
+      return tree_.groups.triggers;
+    case TreeGroup::Default:
+      return tree_.groups.defaults;
+    case TreeGroup::Function:
+      return tree_.groups.function;
+    case TreeGroup::StoreProcedure:
+      return tree_.groups.storeProcedure;
   }
   return kNoNode;
 }

@@ -64,17 +64,21 @@ SqliteStorage sqliteStorageOf(const ColumnDefinition& column) {
     case tc::kInt:
     case tc::kSmallInt:
     case tc::kTinyInt:
-    case tc::kBit: return SqliteStorage::Integer;
+    case tc::kBit:
+      return SqliteStorage::Integer;
     case tc::kFloat:
-    case tc::kReal: return SqliteStorage::Real;
+    case tc::kReal:
+      return SqliteStorage::Real;
     case tc::kBinary:
     case tc::kVarBinary:
     case tc::kImage:
     case tc::kTimestamp:
     case tc::kHierarchyId:
     case tc::kGeometry:
-    case tc::kGeography: return SqliteStorage::Blob;
-    default: return isIdentityInteger(column) ? SqliteStorage::Integer : SqliteStorage::Text;
+    case tc::kGeography:
+      return SqliteStorage::Blob;
+    default:
+      return isIdentityInteger(column) ? SqliteStorage::Integer : SqliteStorage::Text;
   }
 }
 
@@ -99,15 +103,25 @@ std::string sqliteDeclaredType(const ColumnDefinition& column) {
     // Integer and numeric affinity keep integers; real affinity keeps reals
     // (numeric affinity would turn 3.0 into the integer 3); blobs are never
     // converted; only text affinity keeps every text as it is.
-    case SqliteStorage::Integer: keeps = affinity == SqliteAffinity::Integer || affinity == SqliteAffinity::Numeric; break;
-    case SqliteStorage::Real: keeps = affinity == SqliteAffinity::Real; break;
-    case SqliteStorage::Blob: keeps = true; break;
-    case SqliteStorage::Text: keeps = affinity == SqliteAffinity::Text; break;
+    case SqliteStorage::Integer:
+      keeps = affinity == SqliteAffinity::Integer || affinity == SqliteAffinity::Numeric;
+      break;
+    case SqliteStorage::Real:
+      keeps = affinity == SqliteAffinity::Real;
+      break;
+    case SqliteStorage::Blob:
+      keeps = true;
+      break;
+    case SqliteStorage::Text:
+      keeps = affinity == SqliteAffinity::Text;
+      break;
   }
   if (keeps) return name;
   switch (sqliteStorageOf(column)) {
-    case SqliteStorage::Real: return "REAL " + name;
-    default: return "TEXT " + name;
+    case SqliteStorage::Real:
+      return "REAL " + name;
+    default:
+      return "TEXT " + name;
   }
 }
 
@@ -128,8 +142,10 @@ SqliteValue sqliteValueOf(const MaterializedColumn& value, SqliteStorage storage
   switch (storage) {
     case SqliteStorage::Integer: {
       std::optional<std::int64_t> n;
-      if (value.typeIndex == tc::kBit && (utf8 == "True" || utf8 == "False")) n = utf8 == "True" ? 1 : 0;
-      else n = integerOf(utf8);
+      if (value.typeIndex == tc::kBit && (utf8 == "True" || utf8 == "False"))
+        n = utf8 == "True" ? 1 : 0;
+      else
+        n = integerOf(utf8);
       if (n) {
         out.kind = SqliteValue::Kind::Integer;
         out.integer = *n;
@@ -160,7 +176,8 @@ SqliteValue sqliteValueOf(const MaterializedColumn& value, SqliteStorage storage
         return out;
       }
       break;
-    case SqliteStorage::Text: break;
+    case SqliteStorage::Text:
+      break;
   }
   out.kind = SqliteValue::Kind::Text;
   out.text = std::move(utf8);

@@ -30,8 +30,10 @@ void SqliteStatement::bindText(int index, std::string_view utf8) {
 
 void SqliteStatement::bindBlob(int index, const std::vector<std::uint8_t>& bytes) {
   // A null pointer would bind NULL; an empty value is a zero-length blob.
-  if (bytes.empty()) sqlite3_bind_zeroblob(stmt_, index, 0);
-  else sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  if (bytes.empty())
+    sqlite3_bind_zeroblob(stmt_, index, 0);
+  else
+    sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
 }
 
 int SqliteStatement::execute() {
@@ -66,7 +68,8 @@ bool SqliteDatabase::exec(const std::string& sql) {
   char* message = nullptr;
   const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {
-    error_ = (message != nullptr ? std::string(message) : std::string(sqlite3_errstr(rc))) + " (in: " + sql.substr(0, 200) + ")";
+    error_ = (message != nullptr ? std::string(message) : std::string(sqlite3_errstr(rc))) +
+             " (in: " + sql.substr(0, 200) + ")";
     sqlite3_free(message);
     return false;
   }

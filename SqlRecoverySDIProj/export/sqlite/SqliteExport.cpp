@@ -1,4 +1,3 @@
-#include "catalog/ObjectTypes.h"
 #include "export/sqlite/SqliteExport.h"
 
 #include <sqlite3.h>
@@ -9,6 +8,7 @@
 #include <system_error>
 
 #include "catalog/Catalog.h"
+#include "catalog/ObjectTypes.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
 #include "engine/DatabaseFile.h"
@@ -38,17 +38,23 @@ bool isComputed(const ColumnDefinition& c) { return c.physicalOrdinal == kComput
 
 const char* actionText(std::uint8_t action) {
   switch (action) {
-    case 1: return "CASCADE";
-    case 2: return "SET NULL";
-    case 3: return "SET DEFAULT";
-    default: return "NO ACTION";
+    case 1:
+      return "CASCADE";
+    case 2:
+      return "SET NULL";
+    case 3:
+      return "SET DEFAULT";
+    default:
+      return "NO ACTION";
   }
 }
 
 const char* moduleKindOf(const std::u16string& typeCode) {
   if (typeCode == objtype::kView) return "view";
   if (typeCode == objtype::kProcedure) return "procedure";
-  if (typeCode == objtype::kScalarFunction || typeCode == objtype::kInlineFunction || typeCode == objtype::kTableFunction) return "function";
+  if (typeCode == objtype::kScalarFunction || typeCode == objtype::kInlineFunction ||
+      typeCode == objtype::kTableFunction)
+    return "function";
   if (typeCode == objtype::kTrigger) return "trigger";
   if (typeCode == objtype::kDefault) return "default";
   if (typeCode == objtype::kCheck) return "check";
@@ -187,8 +193,10 @@ std::string SqliteWriter::keyClauses(const TableDefinition& def, const TableShap
     bool known = true;
     for (const ForeignKeyColumnPair& p : fk.columns) {
       auto it = shape.byColumnId.find(p.referencingColumnId);
-      if (it == shape.byColumnId.end()) known = false;
-      else from += (from.empty() ? "" : ", ") + sqliteQuoted(it->second);
+      if (it == shape.byColumnId.end())
+        known = false;
+      else
+        from += (from.empty() ? "" : ", ") + sqliteQuoted(it->second);
       to += (to.empty() ? "" : ", ") + sqliteQuoted(u8(p.referencedColumn));
     }
     if (!known) {
@@ -249,11 +257,21 @@ bool SqliteWriter::writeRows(const TableDefinition& def, TableShape& shape, Sqli
           }
           const SqliteValue v = sqliteValueOf(row.columns[i], shape.storage[i]);
           switch (v.kind) {
-            case SqliteValue::Kind::Null: insert.bindNull(param); break;
-            case SqliteValue::Kind::Integer: insert.bindInteger(param, v.integer); break;
-            case SqliteValue::Kind::Real: insert.bindReal(param, v.real); break;
-            case SqliteValue::Kind::Text: insert.bindText(param, v.text); break;
-            case SqliteValue::Kind::Blob: insert.bindBlob(param, v.blob); break;
+            case SqliteValue::Kind::Null:
+              insert.bindNull(param);
+              break;
+            case SqliteValue::Kind::Integer:
+              insert.bindInteger(param, v.integer);
+              break;
+            case SqliteValue::Kind::Real:
+              insert.bindReal(param, v.real);
+              break;
+            case SqliteValue::Kind::Text:
+              insert.bindText(param, v.text);
+              break;
+            case SqliteValue::Kind::Blob:
+              insert.bindBlob(param, v.blob);
+              break;
           }
           ++param;
         }
@@ -302,14 +320,15 @@ void SqliteWriter::writeIndexes(const TableDefinition& def, const TableShape& sh
       table.notes.push_back("index " + u8(index.name) + " not declared: a column of it holds no data");
       continue;
     }
-    const std::string tail =
-        "INDEX " + sqliteQuoted(shape.name + "." + u8(index.name)) + " ON " + sqliteQuoted(shape.name) + " (" + columns + ")";
+    const std::string tail = "INDEX " + sqliteQuoted(shape.name + "." + u8(index.name)) + " ON " +
+                             sqliteQuoted(shape.name) + " (" + columns + ")";
     if (index.isUnique && db_.exec("CREATE UNIQUE " + tail)) continue;
     if (!db_.exec("CREATE " + tail)) {
       table.notes.push_back("index " + u8(index.name) + " not declared: " + db_.error());
       continue;
     }
-    if (index.isUnique) table.notes.push_back("unique index " + u8(index.name) + " kept as a plain index: recovered rows repeat its key");
+    if (index.isUnique)
+      table.notes.push_back("unique index " + u8(index.name) + " kept as a plain index: recovered rows repeat its key");
   }
 }
 
@@ -321,7 +340,8 @@ bool SqliteWriter::writeTable(const ObjectEntry& object, SqliteTableResult& tabl
   table.sqliteName = names_[object.objectId];
   TableShape shape = shapeOf(def, table.sqliteName);
   columns_.push_back({shape.name, {}});
-  for (std::size_t i = 0; i < def.columns.size(); ++i) columns_.back().second.push_back({def.columns[i], shape.columnNames[i]});
+  for (std::size_t i = 0; i < def.columns.size(); ++i)
+    columns_.back().second.push_back({def.columns[i], shape.columnNames[i]});
   if (def.object.objectId == -1 || shape.stored.empty()) {
     table.notes.push_back("no stored columns: the table was not created");
     return true;
@@ -345,8 +365,10 @@ bool SqliteWriter::writeMetadata(const std::vector<SqliteTableResult>& tables) {
             "CREATE TABLE _vantrelsql_modules (name TEXT, schema_name TEXT, type TEXT, definition TEXT);"))
     return false;
   auto text = [](SqliteStatement& s, int i, const std::string& v) {
-    if (v.empty()) s.bindNull(i);
-    else s.bindText(i, v);
+    if (v.empty())
+      s.bindNull(i);
+    else
+      s.bindText(i, v);
   };
   SqliteStatement source = db_.prepare("INSERT INTO _vantrelsql_source VALUES (?, ?)");
   SqliteStatement tableRow = db_.prepare("INSERT INTO _vantrelsql_tables VALUES (?, ?, ?, ?, ?, ?, ?)");

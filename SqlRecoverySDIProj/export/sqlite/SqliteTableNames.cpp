@@ -19,11 +19,16 @@ std::u16string allowedName(const std::u16string& name) {
 
 std::u16string schemaNameOf(std::int32_t schemaId) {
   switch (schemaId) {
-    case 1: return u"dbo";
-    case 2: return u"guest";
-    case 3: return u"INFORMATION_SCHEMA";
-    case 4: return u"sys";
-    default: return u"schema_" + wide::number(schemaId);
+    case 1:
+      return u"dbo";
+    case 2:
+      return u"guest";
+    case 3:
+      return u"INFORMATION_SCHEMA";
+    case 4:
+      return u"sys";
+    default:
+      return u"schema_" + wide::number(schemaId);
   }
 }
 

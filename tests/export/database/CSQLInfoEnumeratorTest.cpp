@@ -1,10 +1,9 @@
 // The server list: the names in a browse answer, and an enumeration over a
 // driver that cannot browse ending with the configured data sources only.
 
-#include "export/database/CSQLInfoEnumerator.h"
-
 #include <gtest/gtest.h>
 
+#include "export/database/CSQLInfoEnumerator.h"
 #include "export/database/OdbcDataAccess.h"
 
 namespace {

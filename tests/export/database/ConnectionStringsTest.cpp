@@ -1,12 +1,11 @@
 // Connection strings for both authentications and every use, and hostile
 // server, database and user names: none adds or changes an attribute.
 
-#include "export/database/ConnectionStrings.h"
-
 #include <gtest/gtest.h>
 
 #include "OdbcConnectionStringParser.h"
 #include "common/WideText.h"
+#include "export/database/ConnectionStrings.h"
 #include "export/database/OdbcConnectionString.h"
 #include "export/database/SecretText.h"
 
@@ -15,8 +14,8 @@ namespace {
 using Attributes = std::vector<std::pair<std::u16string, std::u16string>>;
 
 const std::u16string kHostile[] = {
-    u"srv'x",          u"srv;Trusted_Connection=no", u"srv};UID={sa", u"a]b", u"k=v",
-    u"{braced}",       u"}}}",                       u"x;PWD=1;",     u"名前 ;=}{'",
+    u"srv'x",      u"srv;Trusted_Connection=no", u"srv};UID={sa", u"a]b", u"k=v", u"{braced}", u"}}}", u"x;PWD=1;",
+    u"名前 ;=}{'",
 };
 
 TEST(ConnectionStrings, QuotingDoublesClosingBraces) {
@@ -41,12 +40,12 @@ TEST(ConnectionStrings, EachUseAndAuthentication) {
       {tds, ConnectionUse::TableCreation, true, u"Driver={FreeTDS};Server={db1};Database={Shop};TDS_Version={7.4};"},
       {tds, ConnectionUse::SingleStatement, false,
        u"Driver={FreeTDS};Server={db1};Database={Shop};Trusted_Connection={yes};TDS_Version={7.4};"},
-      {ms, ConnectionUse::KeysAndModules, true, u"Driver={ODBC Driver 18 for SQL Server};Server={db1};Database={Shop};"},
+      {ms, ConnectionUse::KeysAndModules, true,
+       u"Driver={ODBC Driver 18 for SQL Server};Server={db1};Database={Shop};"},
       {ms, ConnectionUse::ServerLevel, false,
        u"Driver={ODBC Driver 18 for SQL Server};Server={db1};Trusted_Connection={yes};"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(odbcConnectionString(c.driver, c.use, {u"db1", u"Shop", c.sql}), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(odbcConnectionString(c.driver, c.use, {u"db1", u"Shop", c.sql}), c.expected);
 }
 
 TEST(ConnectionStrings, FreeTdsGetsThePortAsItsOwnAttribute) {
@@ -64,8 +63,8 @@ TEST(ConnectionStrings, FreeTdsGetsThePortAsItsOwnAttribute) {
 }
 
 TEST(ConnectionStrings, HostileNamesAddNoAttribute) {
-  for (const OdbcDriverChoice& driver : {ProviderDrivers::single(u"FreeTDS").driverFor(u"sqloledb"),
-                                         OdbcDriverChoice{kMicrosoftDriver18, {}}}) {
+  for (const OdbcDriverChoice& driver :
+       {ProviderDrivers::single(u"FreeTDS").driverFor(u"sqloledb"), OdbcDriverChoice{kMicrosoftDriver18, {}}}) {
     for (const std::u16string& name : kHostile) {
       for (bool sql : {false, true}) {
         for (ConnectionUse use : {ConnectionUse::ServerLevel, ConnectionUse::TableCreation}) {

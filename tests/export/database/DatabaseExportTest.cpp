@@ -2,8 +2,6 @@
 // data-access layer: every connection, statement, recordset call and value,
 // every output line and box, in order.
 
-#include "export/database/DatabaseExport.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include "common/WideText.h"
 #include "engine/DatabaseFile.h"
 #include "engine/MemoryByteSource.h"
+#include "export/database/DatabaseExport.h"
 #include "export/database/OdbcRecordset.h"
 #include "export/scripts/ObjectListSelection.h"
 #include "testing/DatabaseBuilder.h"
@@ -75,11 +74,9 @@ TableDescription kinds() {
   ColumnDescription dec = col(u"Dec", xtype::kDecimal);
   dec.precision = 10;
   dec.scale = 2;
-  t.columns = {col(u"Bin", xtype::kVarBinary, 10),   col(u"Flag", xtype::kBit),
-               col(u"Guid", xtype::kUniqueIdentifier), col(u"When", xtype::kDateTime),
-               col(u"Day", xtype::kDate),            col(u"Dec", xtype::kDecimal),
-               col(u"Big", xtype::kBigInt),          col(u"NInt", xtype::kInt),
-               col(u"Fixed", xtype::kChar, 5)};
+  t.columns = {col(u"Bin", xtype::kVarBinary, 10), col(u"Flag", xtype::kBit), col(u"Guid", xtype::kUniqueIdentifier),
+               col(u"When", xtype::kDateTime),     col(u"Day", xtype::kDate), col(u"Dec", xtype::kDecimal),
+               col(u"Big", xtype::kBigInt),        col(u"NInt", xtype::kInt), col(u"Fixed", xtype::kChar, 5)};
   t.columns[5] = dec;
   t.rows = {{v(u"0x0A00FF"), v(u"1"), v(u"6F9619FF-8B86-D011-B42D-00C04FC964FF"), v(u"2024-03-01 10:15:00.123"),
              v(u"2024-03-01"), v(u"12.50"), v(u"9007199254740993"), SqlValue::null(), v(u"ab")}};
@@ -140,7 +137,8 @@ struct Exported {
   std::vector<std::u16string> created;
   bool result = false;
 
-  void run(const DatabaseDescription& d, const std::string& tag, const std::function<void(ObjectListSelection&)>& pick = {},
+  void run(const DatabaseDescription& d, const std::string& tag,
+           const std::function<void(ObjectListSelection&)>& pick = {},
            const std::function<void(CKelvraTarnwellProjApp&)>& settings = {}) {
     DatabaseBuilder builder(d);
     file = openDatabaseFile(std::make_unique<MemoryByteSource>(builder.build().bytes()), u"/mem/shop.mdf", ui, app, 0);
@@ -162,12 +160,20 @@ struct Exported {
     if (settings) settings(app);
     if (!access.answer) access.answer = [this](const Call& c) { return serverAnswer(c, created); };
     ObjectListSelection selection(*catalog);
-    if (pick) pick(selection);
+    if (pick)
+      pick(selection);
     else
       for (TreeGroup g : kExportGroupOrder)
         if (g != TreeGroup::SystemTables) selection.checkGroup(g);
-    DatabaseExportJob job{app, ui, file.get(), catalog.get(), selection, target != nullptr ? *target : access,
-                          ProviderDrivers::defaults(access.drivers), false, u"2024-03-05"};
+    DatabaseExportJob job{app,
+                          ui,
+                          file.get(),
+                          catalog.get(),
+                          selection,
+                          target != nullptr ? *target : access,
+                          ProviderDrivers::defaults(access.drivers),
+                          false,
+                          u"2024-03-05"};
     ui.clear();
     result = DatabaseExport(job).run();
     app.logFile.close();
@@ -224,7 +230,8 @@ TEST(DatabaseExport, StatementAndCallSequence) {
   EXPECT_EQ(executed[static_cast<std::size_t>(createOrders)],
             u"Create TABLE  [Orders]([Id] int identity(1,1)  not null ,[Customer Name] nvarchar(40),"
             u"[Status] tinyint  not null ,[Total] AS ([Id]*(2)))");
-  EXPECT_EQ(executed[static_cast<std::size_t>(createOrders) + 1], u"Alter Table [Orders] add default ((0)) for [Status]");
+  EXPECT_EQ(executed[static_cast<std::size_t>(createOrders) + 1],
+            u"Alter Table [Orders] add default ((0)) for [Status]");
   EXPECT_EQ(executed[static_cast<std::size_t>(createOrders) + 2],
             u"Alter Table [Orders] add constraint [PK_Orders] Primary key([Id])");
   EXPECT_EQ(executed[static_cast<std::size_t>(createOrders) + 3], u"SET IDENTITY_INSERT [Orders] ON");
@@ -249,8 +256,8 @@ TEST(DatabaseExport, StatementAndCallSequence) {
     if (c.fields.size() == 3 && c.fields[0] == u"Id") added.push_back(c);
   ASSERT_EQ(added.size(), 3u);
   EXPECT_EQ(added[0].fields, (std::vector<std::u16string>{u"Id", u"Customer Name", u"Status"}));
-  EXPECT_EQ(added[0].values, (std::vector<DbValue>{DbValue::ofText(u"1"), DbValue::ofText(u"  O'Brien "),
-                                                   DbValue::ofText(u"1")}));
+  EXPECT_EQ(added[0].values,
+            (std::vector<DbValue>{DbValue::ofText(u"1"), DbValue::ofText(u"  O'Brien "), DbValue::ofText(u"1")}));
   EXPECT_EQ(added[1].values[1], DbValue::ofText(u"王小明"));
   EXPECT_TRUE(added[2].values[1].isEmpty());  // a nullable null is left to the server
 
@@ -287,10 +294,10 @@ TEST(DatabaseExport, StatementAndCallSequence) {
 
   // The output lines of the start and of one table.
   const std::vector<std::u16string> head(out.begin(), out.begin() + 6);
-  EXPECT_EQ(head, (std::vector<std::u16string>{u"Opening Connection using sql server authentication....",
-                                                u"Connection is successful", u"creating Database.....",
-                                                u"Database created.", u"Closing Connection.....",
-                                                u"Connection Closed."}));
+  EXPECT_EQ(head,
+            (std::vector<std::u16string>{u"Opening Connection using sql server authentication....",
+                                         u"Connection is successful", u"creating Database.....", u"Database created.",
+                                         u"Closing Connection.....", u"Connection Closed."}));
   const auto processing = e.rowIndex(u"Processing table Orders");
   EXPECT_EQ(out[static_cast<std::size_t>(processing) + 1], u"creating table Orders ...");
   EXPECT_EQ(out[static_cast<std::size_t>(processing) + 2], u"Inserting record for  Orders .");
@@ -351,7 +358,8 @@ TableDescription variants(const std::u16string& tableName, const std::u16string&
                           const std::u16string& noteName) {
   TableDescription t;
   t.name = tableName;
-  t.columns = {col(u"Id", xtype::kInt, 0, false), col(variantName, xtype::kSqlVariant), col(noteName, xtype::kNVarChar, 10)};
+  t.columns = {col(u"Id", xtype::kInt, 0, false), col(variantName, xtype::kSqlVariant),
+               col(noteName, xtype::kNVarChar, 10)};
   auto row = [](const char16_t* id, SqlValue variant, const char16_t* note) {
     return std::vector<SqlValue>{v(id), std::move(variant), v(note)};
   };
@@ -367,8 +375,8 @@ TableDescription variants(const std::u16string& tableName, const std::u16string&
 
 // The base type each row's variant is cast to in the statement (empty: the
 // variant is NULL and left out).
-const std::vector<std::u16string> kVariantCasts = {u"int",      u"decimal(18,2)", u"datetime", u"nvarchar(4000)",
-                                                   u"varbinary(8000)", u"",          u"int"};
+const std::vector<std::u16string> kVariantCasts = {
+    u"int", u"decimal(18,2)", u"datetime", u"nvarchar(4000)", u"varbinary(8000)", u"", u"int"};
 
 TEST(DatabaseExport, SqlVariantColumnKeepsItsNameAndItsBaseTypes) {
   DatabaseDescription d;

@@ -1,13 +1,12 @@
 // The ODBC data-access layer against a real driver and database: the SQLite
 // ODBC driver on a file of the test's own folder.
 
-#include "export/database/OdbcConnection.h"
-
 #include <gtest/gtest.h>
 
 #include "OdbcTestSupport.h"
 #include "common/TypeClass.h"
 #include "common/WideText.h"
+#include "export/database/OdbcConnection.h"
 #include "export/database/OdbcRecordset.h"
 #include "export/database/RowValues.h"
 #include "testing/TestFiles.h"
@@ -40,7 +39,10 @@ class OdbcConnectionTest : public ::testing::Test {
 
 TEST_F(OdbcConnectionTest, OpensExecutesAndReportsAFailingStatement) {
   auto connection = access.createConnection();
-  { const DbError opened = connection->open(connectionString, u"", u""); ASSERT_FALSE(opened.failed()) << wide::toUtf8(opened.message); }
+  {
+    const DbError opened = connection->open(connectionString, u"", u"");
+    ASSERT_FALSE(opened.failed()) << wide::toUtf8(opened.message);
+  }
   EXPECT_FALSE(connection->execute(u"create table [t] ([a] integer)").failed());
   EXPECT_FALSE(connection->execute(u"insert into [t] values (7)").failed());
 
@@ -59,7 +61,10 @@ TEST_F(OdbcConnectionTest, OpensExecutesAndReportsAFailingStatement) {
 
 TEST_F(OdbcConnectionTest, PreparedInsertsKeepStringsBytesAndDefaults) {
   auto connection = access.createConnection();
-  { const DbError opened = connection->open(connectionString, u"", u""); ASSERT_FALSE(opened.failed()) << wide::toUtf8(opened.message); }
+  {
+    const DbError opened = connection->open(connectionString, u"", u"");
+    ASSERT_FALSE(opened.failed()) << wide::toUtf8(opened.message);
+  }
   // SQLite has no escape for "]" inside brackets, and its driver counts
   // parameter markers without knowing brackets (an odd "'" in a name hides
   // the markers after it); such names are checked on the statement text
@@ -111,7 +116,10 @@ TEST_F(OdbcConnectionTest, VariantParametersCarryTheirBaseTypeRowByRow) {
   const fs::path trace = folder / "trace.txt";
   const std::u16string traced = odbctest::withTrace(connectionString, trace);
   auto connection = access.createConnection();
-  { const DbError opened = connection->open(traced, u"", u""); ASSERT_FALSE(opened.failed()) << wide::toUtf8(opened.message); }
+  {
+    const DbError opened = connection->open(traced, u"", u"");
+    ASSERT_FALSE(opened.failed()) << wide::toUtf8(opened.message);
+  }
   // A column without a declared type keeps each value as the cast made it.
   ASSERT_FALSE(connection->execute(u"create table [va 表] ([id] integer primary key, [v al] , [note])").failed());
   auto rows = connection->createRecordset();
@@ -154,7 +162,10 @@ TEST_F(OdbcConnectionTest, VariantParametersCarryTheirBaseTypeRowByRow) {
 
 TEST_F(OdbcConnectionTest, IntegrityViolationDiscardsOnlyThatRow) {
   auto connection = access.createConnection();
-  { const DbError opened = connection->open(connectionString, u"", u""); ASSERT_FALSE(opened.failed()) << wide::toUtf8(opened.message); }
+  {
+    const DbError opened = connection->open(connectionString, u"", u"");
+    ASSERT_FALSE(opened.failed()) << wide::toUtf8(opened.message);
+  }
   ASSERT_FALSE(connection->execute(u"create table [k] ([id] integer primary key, [v] text)").failed());
   auto rows = connection->createRecordset();
   ASSERT_FALSE(rows->open(u"k").failed());
@@ -175,7 +186,10 @@ TEST_F(OdbcConnectionTest, IntegrityViolationDiscardsOnlyThatRow) {
 
 TEST_F(OdbcConnectionTest, RecordsetOnAMissingTableFailsToOpenAndEveryRowFails) {
   auto connection = access.createConnection();
-  { const DbError opened = connection->open(connectionString, u"", u""); ASSERT_FALSE(opened.failed()) << wide::toUtf8(opened.message); }
+  {
+    const DbError opened = connection->open(connectionString, u"", u"");
+    ASSERT_FALSE(opened.failed()) << wide::toUtf8(opened.message);
+  }
   auto rows = connection->createRecordset();
   EXPECT_TRUE(rows->open(u"missing").failed());
   EXPECT_TRUE(rows->addNew({u"a"}, {DbValue::ofText(u"1")}).failed());
@@ -184,10 +198,11 @@ TEST_F(OdbcConnectionTest, RecordsetOnAMissingTableFailsToOpenAndEveryRowFails) 
 TEST_F(OdbcConnectionTest, DriverThatIsNotInstalledIsProviderNotFound) {
   auto connection = access.createConnection();
   const std::u16string password = u"s3cr}et;pw";
-  const DbError error =
-      connection->open(odbcAttribute(u"Driver", u"No Such Driver 99") + odbcAttribute(u"Server", u"srv"), u"sa", password);
+  const DbError error = connection->open(
+      odbcAttribute(u"Driver", u"No Such Driver 99") + odbcAttribute(u"Server", u"srv"), u"sa", password);
   ASSERT_TRUE(error.failed());
-  EXPECT_EQ(error.code, DbErrorCode::ProviderNotFound) << wide::toUtf8(error.sqlState) << " " << wide::toUtf8(error.message);
+  EXPECT_EQ(error.code, DbErrorCode::ProviderNotFound)
+      << wide::toUtf8(error.sqlState) << " " << wide::toUtf8(error.message);
   EXPECT_EQ(error.message.find(u"s3cr"), std::u16string::npos);
   EXPECT_FALSE(error.message.empty());
 }

@@ -10,8 +10,8 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,8 +46,8 @@ inline std::optional<std::u16string> sqliteDriver() {
   OdbcDataAccess access;
   for (const std::u16string& name : access.installedDrivers())
     if (name == u"SQLite3") return name;
-  for (const char* path : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so",
-                           "/usr/lib/odbc/libsqlite3odbc.so"})
+  for (const char* path : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
+                           "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so", "/usr/lib/odbc/libsqlite3odbc.so"})
     if (std::filesystem::exists(path)) return pathText(path);
   return std::nullopt;
 }
@@ -61,7 +61,7 @@ inline std::u16string sqliteConnectionString(const std::u16string& driver, const
 // One column of every row of a query, as wide text (binary columns as raw
 // bytes, each byte one unit); nullopt for NULL.
 inline std::vector<std::optional<std::u16string>> column(const std::u16string& connectionString, std::u16string query,
-                                                          bool binary = false) {
+                                                         bool binary = false) {
   std::vector<std::optional<std::u16string>> out;
   SQLHENV env = SQL_NULL_HENV;
   SQLHDBC dbc = SQL_NULL_HDBC;
@@ -73,8 +73,8 @@ inline std::vector<std::optional<std::u16string>> column(const std::u16string& c
   if (SQL_SUCCEEDED(SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(cs.data()),
                                       static_cast<SQLSMALLINT>(cs.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    if (SQL_SUCCEEDED(SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(query.data()),
-                                     static_cast<SQLINTEGER>(query.size())))) {
+    if (SQL_SUCCEEDED(
+            SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(query.data()), static_cast<SQLINTEGER>(query.size())))) {
       while (SQL_SUCCEEDED(SQLFetch(stmt))) {
         std::vector<unsigned char> buffer(1 << 20);
         SQLLEN length = 0;

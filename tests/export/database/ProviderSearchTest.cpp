@@ -2,13 +2,12 @@
 // layer: lines, boxes, statements, the provider kept, and one login time-out
 // for providers on the same driver.
 
-#include "export/database/ProviderSearch.h"
-
 #include <gtest/gtest.h>
 
 #include "RecordingDataAccess.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/RecordingUiPort.h"
+#include "export/database/ProviderSearch.h"
 
 namespace {
 
@@ -24,7 +23,8 @@ struct Search {
 
   void run(ProviderSearchRequest request) {
     const ProviderDrivers drivers = ProviderDrivers::defaults(access.drivers);
-    result = FindProvider(request, access, drivers, [this](const std::u16string& l) { log.push_back(l); }, app, ui);
+    result = FindProvider(
+        request, access, drivers, [this](const std::u16string& l) { log.push_back(l); }, app, ui);
   }
 };
 
@@ -88,7 +88,8 @@ TEST(ProviderSearch, DeadServerCostsOneAttemptPerDriver) {
     expected.insert(expected.end(), attempt.begin(), attempt.end());
     expected.push_back(u"Connection failed with " + std::u16string(name) + u" ...");
   }
-  const std::u16string final = u"Connection could not be Established. Contact support team at " + kSupportAddress + u" .";
+  const std::u16string final =
+      u"Connection could not be Established. Contact support team at " + kSupportAddress + u" .";
   expected.push_back(final);
   EXPECT_EQ(s.log, expected);
   EXPECT_EQ(s.ui.eventsOf("error").size(), 4u);

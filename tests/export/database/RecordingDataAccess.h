@@ -14,7 +14,7 @@
 class RecordingDataAccess : public DataAccess {
  public:
   struct Call {
-    std::string what;  // "open", "execute", "close", "rs.open", "rs.addNew", "rs.cancelUpdate", "rs.close"
+    std::string what;     // "open", "execute", "close", "rs.open", "rs.addNew", "rs.cancelUpdate", "rs.close"
     std::u16string text;  // connection string, statement, table
     std::u16string user;
     std::u16string password;
@@ -54,7 +54,9 @@ class RecordingDataAccess : public DataAccess {
 class RecordingRecordset : public Recordset {
  public:
   explicit RecordingRecordset(RecordingDataAccess& access) : access_(access) {}
-  DbError open(const std::u16string& tableName) override { return access_.record({"rs.open", tableName, {}, {}, {}, {}}); }
+  DbError open(const std::u16string& tableName) override {
+    return access_.record({"rs.open", tableName, {}, {}, {}, {}});
+  }
   DbError addNew(const std::vector<std::u16string>& fields, const std::vector<DbValue>& values) override {
     return access_.record({"rs.addNew", {}, {}, {}, fields, values});
   }

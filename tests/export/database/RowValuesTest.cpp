@@ -1,12 +1,11 @@
 // The value rules of one row: nulls, empties, key columns, the type classes
 // that become bytes or change their text, and the length cut.
 
-#include "export/database/RowValues.h"
-
 #include <gtest/gtest.h>
 
 #include "common/TypeClass.h"
 #include "common/WideText.h"
+#include "export/database/RowValues.h"
 
 namespace {
 
@@ -93,7 +92,9 @@ MaterializedColumn variantCell(std::u16string text, std::optional<SqlVariantBase
 // server stores the base type the source held; the value itself is what the
 // server converts to that type.
 TEST(RowValues, SqlVariantCarriesItsBaseType) {
-  auto text = [](std::u16string t, std::u16string type) { return DbValue::ofText(std::move(t)).castTo(std::move(type)); };
+  auto text = [](std::u16string t, std::u16string type) {
+    return DbValue::ofText(std::move(t)).castTo(std::move(type));
+  };
   struct VariantCase {
     const char* what;
     MaterializedColumn cell;
@@ -104,7 +105,8 @@ TEST(RowValues, SqlVariantCarriesItsBaseType) {
       {"bigint", variantCell(u"-9223372036854775808", SqlVariantBase{systype::kBigInt, 0, 0, 0}),
        text(u"-9223372036854775808", u"bigint")},
       {"decimal", variantCell(u"12.50", SqlVariantBase{systype::kDecimal, 0, 10, 2}), text(u"12.50", u"decimal(10,2)")},
-      {"numeric", variantCell(u"-0.001", SqlVariantBase{systype::kNumeric, 0, 38, 3}), text(u"-0.001", u"numeric(38,3)")},
+      {"numeric", variantCell(u"-0.001", SqlVariantBase{systype::kNumeric, 0, 38, 3}),
+       text(u"-0.001", u"numeric(38,3)")},
       {"money", variantCell(u"1.5000", SqlVariantBase{systype::kMoney, 0, 0, 0}), text(u"1.5000", u"money")},
       {"float", variantCell(u"1E+20", SqlVariantBase{systype::kFloat, 0, 0, 0}), text(u"1E+20", u"float")},
       {"bit", variantCell(u"True", SqlVariantBase{systype::kBit, 0, 0, 0}), text(u"1", u"bit")},
@@ -112,14 +114,16 @@ TEST(RowValues, SqlVariantCarriesItsBaseType) {
        text(u"1996-07-04T00:00:00.000", u"datetime")},
       {"smalldatetime", variantCell(u"1996-07-16 10:15:00", SqlVariantBase{systype::kSmallDateTime, 0, 0, 0}),
        text(u"1996-07-16T10:15:00", u"smalldatetime")},
-      {"datetime2 keeps its form", variantCell(u"2024-03-01 10:15:30.123", SqlVariantBase{systype::kDateTime2, 0, 0, 3}),
+      {"datetime2 keeps its form",
+       variantCell(u"2024-03-01 10:15:30.123", SqlVariantBase{systype::kDateTime2, 0, 0, 3}),
        text(u"2024-03-01 10:15:30.123", u"datetime2(3)")},
       {"datetimeoffset", variantCell(u"2024-03-01 10:15:30 +05:30", SqlVariantBase{systype::kDateTimeOffset, 0, 0, 0}),
        text(u"2024-03-01 10:15:30 +05:30", u"datetimeoffset(0)")},
       {"time", variantCell(u"10:15:30.1234567", SqlVariantBase{systype::kTime, 0, 0, 7}),
        text(u"10:15:30.1234567", u"time(7)")},
       {"date", variantCell(u"2024-03-01", SqlVariantBase{systype::kDate, 0, 0, 0}), text(u"2024-03-01", u"date")},
-      {"uniqueidentifier", variantCell(u"6F9619FF-8B86-D011-B42D-00C04FC964FF", SqlVariantBase{systype::kUniqueIdentifier, 0, 0, 0}),
+      {"uniqueidentifier",
+       variantCell(u"6F9619FF-8B86-D011-B42D-00C04FC964FF", SqlVariantBase{systype::kUniqueIdentifier, 0, 0, 0}),
        text(u"6F9619FF-8B86-D011-B42D-00C04FC964FF", u"uniqueidentifier")},
       {"nvarchar in characters", variantCell(u" 王 ' ]", SqlVariantBase{systype::kNVarChar, 40, 0, 0}),
        text(u" 王 ' ]", u"nvarchar(20)")},
@@ -128,26 +132,32 @@ TEST(RowValues, SqlVariantCarriesItsBaseType) {
       {"nchar", variantCell(u"ab", SqlVariantBase{systype::kNChar, 4, 0, 0}), text(u"ab", u"nchar(2)")},
       // The server converts the wide parameter by the database's collation:
       // nothing is lost on the way to it.
-      {"varchar", variantCell(u"café 王", SqlVariantBase{systype::kVarChar, 30, 0, 0}), text(u"café 王", u"varchar(30)")},
+      {"varchar", variantCell(u"café 王", SqlVariantBase{systype::kVarChar, 30, 0, 0}),
+       text(u"café 王", u"varchar(30)")},
       {"char", variantCell(u"ab   ", SqlVariantBase{systype::kChar, 5, 0, 0}), text(u"ab   ", u"char(5)")},
       {"varbinary as bytes", variantCell(u"0x00FF10", SqlVariantBase{systype::kVarBinary, 8000, 0, 0}),
        DbValue::ofBytes({0x00, 0xFF, 0x10}).castTo(u"varbinary(8000)")},
-      {"empty binary", variantCell(u"", SqlVariantBase{systype::kBinary, 4, 0, 0}), DbValue::ofBytes({}).castTo(u"binary(4)")},
+      {"empty binary", variantCell(u"", SqlVariantBase{systype::kBinary, 4, 0, 0}),
+       DbValue::ofBytes({}).castTo(u"binary(4)")},
       // A NULL variant is left to the server's NULL, whatever its base.
       {"null", variantCell(u"NULL", SqlVariantBase{systype::kInt, 0, 0, 0}, true), DbValue::empty()},
       // Without a base type, or with a text or properties the base cannot
       // take, the value goes as plain text (no cast in the statement).
       {"unknown base", variantCell(u"x", std::nullopt), DbValue::ofText(u"x")},
       {"base outside the list", variantCell(u"x", SqlVariantBase{systype::kXml, 0, 0, 0}), DbValue::ofText(u"x")},
-      {"text that is no number", variantCell(u"1;drop", SqlVariantBase{systype::kInt, 0, 0, 0}), DbValue::ofText(u"1;drop")},
+      {"text that is no number", variantCell(u"1;drop", SqlVariantBase{systype::kInt, 0, 0, 0}),
+       DbValue::ofText(u"1;drop")},
       {"text that is no hex", variantCell(u"0x12;x", SqlVariantBase{systype::kVarBinary, 10, 0, 0}),
        DbValue::ofText(u"0x12;x")},
-      {"precision out of range", variantCell(u"1.5", SqlVariantBase{systype::kDecimal, 0, 200, 1}), DbValue::ofText(u"1.5")},
-      {"scale above precision", variantCell(u"1.5", SqlVariantBase{systype::kDecimal, 0, 2, 9}), DbValue::ofText(u"1.5")},
+      {"precision out of range", variantCell(u"1.5", SqlVariantBase{systype::kDecimal, 0, 200, 1}),
+       DbValue::ofText(u"1.5")},
+      {"scale above precision", variantCell(u"1.5", SqlVariantBase{systype::kDecimal, 0, 2, 9}),
+       DbValue::ofText(u"1.5")},
       {"time scale out of range", variantCell(u"10:15:30", SqlVariantBase{systype::kTime, 0, 0, 200}),
        DbValue::ofText(u"10:15:30")},
       // A length out of range gets the widest length of the type.
-      {"length out of range", variantCell(u"ab", SqlVariantBase{systype::kVarChar, 0, 0, 0}), text(u"ab", u"varchar(8000)")},
+      {"length out of range", variantCell(u"ab", SqlVariantBase{systype::kVarChar, 0, 0, 0}),
+       text(u"ab", u"varchar(8000)")},
   };
   RowValueContext context;
   for (const VariantCase& c : cases) {

@@ -1,5 +1,3 @@
-#include "export/database/SaveOptionsForm.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/PathText.h"
 #include "common/RecordingUiPort.h"
+#include "export/database/SaveOptionsForm.h"
 #include "testing/TestFiles.h"
 
 namespace {
@@ -112,8 +111,7 @@ TEST(SaveOptionsFormTest, OkChecksInOrderAndKeepsTheDialogOpen) {
          f.userName = u"sa";
        },
        kEnterPasswordText},
-      {"script folder",
-       [](SaveOptionsForm& f, CKelvraTarnwellProjApp&, RecordingUiPort&) { f.chooseScripts(); },
+      {"script folder", [](SaveOptionsForm& f, CKelvraTarnwellProjApp&, RecordingUiPort&) { f.chooseScripts(); },
        kEnterScriptPathText},
   };
   for (const Case& c : cases) {
@@ -216,11 +214,12 @@ TEST(SaveOptionsFormTest, ButtonsRefuseWhileAnOperationRuns) {
   EXPECT_FALSE(form.mayCancel(ui));
   std::vector<std::u16string> names{u"stale"};
   bool enumerated = false;
-  EXPECT_FALSE(form.refillServers(ui, [&] { return enumerated = true, std::vector<std::u16string>{}; }, names));
+  EXPECT_FALSE(form.refillServers(
+      ui, [&] { return enumerated = true, std::vector<std::u16string>{}; }, names));
   EXPECT_FALSE(enumerated);
   EXPECT_EQ(boxes(ui), (std::vector<std::u16string>{kWaitForConnectionText, kWaitForConnectionText,
-                                                     u"Please wait for the running process.",
-                                                     u"Please wait for the running process."}));
+                                                    u"Please wait for the running process.",
+                                                    u"Please wait for the running process."}));
   app.processRunning = 0;
   int runningDuring = -1;
   EXPECT_TRUE(form.refillServers(
@@ -279,7 +278,8 @@ TEST(SaveOptionsFormTest, SqliteChoiceTakesOnlyItsOwnControls) {
 }
 
 TEST(SaveOptionsFormTest, SqliteFileChooserAddsTheExtensionAndRefusesFolders) {
-  const auto dir = testfiles::freshFolder(std::filesystem::path(VANTREL_TEST_WORK_DIR) / "save-options-form", "sqlite-pick");
+  const auto dir =
+      testfiles::freshFolder(std::filesystem::path(VANTREL_TEST_WORK_DIR) / "save-options-form", "sqlite-pick");
   CKelvraTarnwellProjApp app;
   SaveOptionsForm form(app);
   EXPECT_FALSE(form.sqlitePathChosen(pathText(dir)));
@@ -292,7 +292,8 @@ TEST(SaveOptionsFormTest, SqliteFileChooserAddsTheExtensionAndRefusesFolders) {
 }
 
 TEST(SaveOptionsFormTest, SqliteOkNeedsAFileInAFolderAndAsksBeforeReplacing) {
-  const auto dir = testfiles::freshFolder(std::filesystem::path(VANTREL_TEST_WORK_DIR) / "save-options-form", "sqlite-ok");
+  const auto dir =
+      testfiles::freshFolder(std::filesystem::path(VANTREL_TEST_WORK_DIR) / "save-options-form", "sqlite-ok");
   const auto existing = dir / "there.sqlite";
   testfiles::writeAll(existing, {1, 2, 3});
   struct Case {

@@ -3,12 +3,11 @@
 // quote that swallows the options after it. A "%" in a path is doubled, as
 // cmd expands %...% even inside quotes.
 
-#include "export/scripts/BatchFile.h"
-
 #include <gtest/gtest.h>
 
 #include "common/PathText.h"
 #include "export/scripts/AnsiText.h"
+#include "export/scripts/BatchFile.h"
 #include "testing/TestFiles.h"
 
 namespace {

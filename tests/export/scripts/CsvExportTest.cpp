@@ -1,12 +1,11 @@
 // CSV of the records page and of whole tables.
 
-#include "export/scripts/CsvExport.h"
-
 #include <gtest/gtest.h>
 
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/PathText.h"
 #include "common/RecordingUiPort.h"
+#include "export/scripts/CsvExport.h"
 #include "testing/TestFiles.h"
 
 namespace {
@@ -22,10 +21,14 @@ TEST(CsvExport, QuotesExactlyTheFieldsThatWouldBreakARow) {
   struct Case {
     const char16_t* value;
     const char16_t* field;
-  } cases[] = {{u"plain", u"plain"},           {u"", u""},
-               {u" spaced ", u" spaced "},      {u"a,b", u"\"a,b\""},
-               {u"say \"hi\"", u"\"say \"\"hi\"\"\""}, {u"two\r\nlines", u"\"two\r\nlines\""},
-               {u"lf\nonly", u"\"lf\nonly\""},  {u"NULL", u"NULL"}};
+  } cases[] = {{u"plain", u"plain"},
+               {u"", u""},
+               {u" spaced ", u" spaced "},
+               {u"a,b", u"\"a,b\""},
+               {u"say \"hi\"", u"\"say \"\"hi\"\"\""},
+               {u"two\r\nlines", u"\"two\r\nlines\""},
+               {u"lf\nonly", u"\"lf\nonly\""},
+               {u"NULL", u"NULL"}};
   for (const Case& c : cases) EXPECT_EQ(csvField(c.value), c.field);
   EXPECT_EQ(csvLine({u"1", u"a,b", u""}), u"1,\"a,b\",\r\n");
 }

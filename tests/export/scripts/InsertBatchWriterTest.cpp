@@ -1,17 +1,16 @@
 // INSERT batches of one page, the statement forms and the part files.
 
-#include "export/scripts/InsertBatchWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "TsqlLiteralEvaluator.h"
 #include "common/PathText.h"
 #include "common/TypeClass.h"
 #include "common/WideText.h"
+#include "export/scripts/InsertBatchWriter.h"
 #include "export/scripts/ScriptTextFile.h"
-#include "TsqlLiteralEvaluator.h"
 #include "testing/TestFiles.h"
 
 namespace {
@@ -104,7 +103,8 @@ TEST_F(WriterFixture, NewPartFileAfterTheSizeLimit) {
   EXPECT_EQ(writer.currentDataFile(), joinPathText(folder, partName));
   EXPECT_EQ(counter, 7);
   EXPECT_EQ(utf16File(pathOf(writer.currentDataFile())),
-            u"\xFEFF" u"PRINT  ' Inserting in  Table :Or]ders' \r\nUse $(DBNAME)\r\n Go \r\n"
+            u"\xFEFF"
+            u"PRINT  ' Inserting in  Table :Or]ders' \r\nUse $(DBNAME)\r\n Go \r\n"
             u"\r\n insert into [Or]]ders] values( 1,N'n1')\r\n");
   EXPECT_EQ(utf16File(pathOf(master)),
             u"\xFEFF\r\n:r \"Tables\\Orders\\Orders.sql\"\r\n:r \"Tables\\Orders\\" + partName + u"\"");
@@ -161,10 +161,11 @@ TEST_F(WriterFixture, DeletedRowsEachInTheirOwnStatementAfterTheLiveRows) {
     std::size_t written = 0;
     const std::u16string text = writer.insertText(page, written);
     EXPECT_EQ(written, 5u);
-    const std::u16string live = perRow ? u"\r\n insert into [Or]]ders] values( 1,N'n1')\r\n"
-                                         u"\r\n insert into [Or]]ders] values( 2,N'n2')\r\n"
-                                         u"\r\n insert into [Or]]ders] values( 3,N'n3')\r\n"
-                                       : u"\r\n insert into [Or]]ders] values( 1,N'n1'),\r\n(2,N'n2'),\r\n(3,N'n3')\r\n";
+    const std::u16string live = perRow
+                                    ? u"\r\n insert into [Or]]ders] values( 1,N'n1')\r\n"
+                                      u"\r\n insert into [Or]]ders] values( 2,N'n2')\r\n"
+                                      u"\r\n insert into [Or]]ders] values( 3,N'n3')\r\n"
+                                    : u"\r\n insert into [Or]]ders] values( 1,N'n1'),\r\n(2,N'n2'),\r\n(3,N'n3')\r\n";
     EXPECT_EQ(text, live +
                         u"\r\n-- deleted row, page 1:120, slot 1"
                         u"\r\n insert into [Or]]ders] values( 2,N'n2')\r\n"

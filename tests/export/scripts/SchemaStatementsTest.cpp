@@ -1,12 +1,11 @@
 // Key, index, constraint, foreign-key and user-type statements.
 
-#include "export/scripts/SchemaStatements.h"
-
 #include <gtest/gtest.h>
 
 #include "catalog/ModuleTexts.h"
 #include "common/TypeClass.h"
 #include "common/WideText.h"
+#include "export/scripts/SchemaStatements.h"
 #include "export/scripts/ScriptTextFile.h"
 
 namespace {
@@ -64,10 +63,9 @@ TEST_F(SchemaFixture, ConstraintsAndIndexesInCatalogOrder) {
                      object(204, u"C ", u"CK_Untrusted", kTable, 0x20000),
                      object(205, u"UQ", u"UQ_Code"),
                      object(206, u"F ", u"FK_x")};
-  catalog.keysAndIndexes = {index(u"PK_Orders", false, {key(2, 2), key(1, 1)}, true),
-                            index(u"UQ_Code", true, {key(4, 1)}, true),
-                            index(u"IX_Date", false, {key(3, 1, true), key(4, 0, false, true)}),
-                            index(u"UX_Key", true, {key(2, 1)}, true)};
+  catalog.keysAndIndexes = {
+      index(u"PK_Orders", false, {key(2, 2), key(1, 1)}, true), index(u"UQ_Code", true, {key(4, 1)}, true),
+      index(u"IX_Date", false, {key(3, 1, true), key(4, 0, false, true)}), index(u"UX_Key", true, {key(2, 1)}, true)};
   ConstraintInfo d;
   d.objectId = 202;
   d.typeCode = u"D ";
@@ -108,8 +106,9 @@ TEST_F(SchemaFixture, UnnamedConstraintAndUniqueFromColumnMarks) {
   columns = {a, b};
   const auto statements = tableConstraintStatements(catalog, kTable, u"T", columns, names, stop);
   // A check whose text is lost writes nothing.
-  EXPECT_EQ(statements, (std::vector<std::u16string>{u"Alter Table [T] add default ('x') for [Code]",
-                                                     u"Alter Table [T] add constraint [UQ_NoIndex] unique([Id] , [OrderDate])"}));
+  EXPECT_EQ(statements,
+            (std::vector<std::u16string>{u"Alter Table [T] add default ('x') for [Code]",
+                                         u"Alter Table [T] add constraint [UQ_NoIndex] unique([Id] , [OrderDate])"}));
 }
 
 TEST_F(SchemaFixture, ForeignKeysWithTheirActions) {
@@ -159,11 +158,11 @@ TEST_F(SchemaFixture, UserTypes) {
     return u;
   };
   catalog.userTypes = {type(u"Name]T", 231, u"nvarchar", 100), type(u"Big", 167, u"varchar", -1),
-                       type(u"Phone", 175, u"char", 12), type(u"Amount", 106, u"decimal", 9, 10, 2),
-                       type(u"Flag", 104, u"bit", 1), type(u"Lost", 200, u"", 4)};
+                       type(u"Phone", 175, u"char", 12),       type(u"Amount", 106, u"decimal", 9, 10, 2),
+                       type(u"Flag", 104, u"bit", 1),          type(u"Lost", 200, u"", 4)};
   EXPECT_EQ(BuildUserTypeStatements(catalog, stop),
-            (std::vector<std::u16string>{u"Create type [Name]]T] from nvarchar(50)", u"Create type [Big] from varchar(max)",
-                                         u"Create type [Phone] from char(12)",
+            (std::vector<std::u16string>{u"Create type [Name]]T] from nvarchar(50)",
+                                         u"Create type [Big] from varchar(max)", u"Create type [Phone] from char(12)",
                                          u"Create type [Amount] from decimal(10, 2)", u"Create type [Flag] from bit"}));
 }
 

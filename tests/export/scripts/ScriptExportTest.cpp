@@ -2,8 +2,6 @@
 // creating-database script and table script, the batch file, the GO rules,
 // the naming rules, modules and foreign keys, and every script well formed.
 
-#include "export/scripts/ScriptExport.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include "engine/DatabaseFile.h"
 #include "engine/MemoryByteSource.h"
 #include "export/scripts/ObjectListSelection.h"
+#include "export/scripts/ScriptExport.h"
 #include "export/scripts/TableRowsExport.h"
 #include "testing/DatabaseBuilder.h"
 #include "testing/TestFiles.h"
@@ -123,7 +122,8 @@ struct Exported {
   std::int64_t partCounter = 0;
 
   void run(const DatabaseDescription& d, const std::string& tag, const std::u16string& source,
-           const std::function<void(CKelvraTarnwellProjApp&)>& settings = {}, std::int64_t partLimit = kDataFilePartLimit) {
+           const std::function<void(CKelvraTarnwellProjApp&)>& settings = {},
+           std::int64_t partLimit = kDataFilePartLimit) {
     DatabaseBuilder builder(d);
     file = openDatabaseFile(std::make_unique<MemoryByteSource>(builder.build().bytes()), u"/mem/shop.mdf", ui, app, 0);
     ASSERT_TRUE(file && file->opened);
@@ -136,8 +136,8 @@ struct Exported {
     ObjectListSelection selection(*catalog);
     for (TreeGroup g : kExportGroupOrder)
       if (g != TreeGroup::SystemTables) selection.checkGroup(g);
-    ScriptExportJob job{app, ui, file.get(), catalog.get(), selection, source, advanced, partCounter, partLimit,
-                        u"2024-03-05"};
+    ScriptExportJob job{app,    ui,       file.get(),  catalog.get(), selection,
+                        source, advanced, partCounter, partLimit,     u"2024-03-05"};
     folder = pathOf(ScriptExport(job).run());
   }
 
@@ -162,13 +162,15 @@ TEST(ScriptExport, CreatingDatabaseScriptAndLayout) {
   Exported e;
   e.run(shop(), "script-export-layout", u"C:\\data\\My-Db 1.mdf");
   EXPECT_EQ(e.folder, e.root / "MyDb1");
-  EXPECT_EQ(utf16(e.folder / "MyDb1.sql"),
-            u"\xFEFF" u"PRINT  ' Creating DataBase:$(DBNAME)' \r\n"
-            u"use [master] \r\n Go \r\n  IF  EXISTS (SELECT name FROM sys.databases WHERE name = N'$(DBNAME)')\r\n"
-            u" DROP DATABASE [$(DBNAME)] \r\n Go \r\n  USE [master] \r\n Go \r\n  CREATE DATABASE [$(DBNAME)]\r\n GO \r\n"
-            u" ALTER DATABASE [$(DBNAME)] MODIFY FILE \r\n ( NAME = N'$(DBNAME)', SIZE = 3048KB , MAXSIZE = UNLIMITED,"
-            u" FILEGROWTH = 1024KB )\r\n GO \r\n ALTER DATABASE [$(DBNAME)] MODIFY FILE \r\n( NAME = N'$(DBNAME)_log',"
-            u" SIZE = 1024KB , MAXSIZE = 2048GB , FILEGROWTH = 10%) \r\n GO");
+  EXPECT_EQ(
+      utf16(e.folder / "MyDb1.sql"),
+      u"\xFEFF"
+      u"PRINT  ' Creating DataBase:$(DBNAME)' \r\n"
+      u"use [master] \r\n Go \r\n  IF  EXISTS (SELECT name FROM sys.databases WHERE name = N'$(DBNAME)')\r\n"
+      u" DROP DATABASE [$(DBNAME)] \r\n Go \r\n  USE [master] \r\n Go \r\n  CREATE DATABASE [$(DBNAME)]\r\n GO \r\n"
+      u" ALTER DATABASE [$(DBNAME)] MODIFY FILE \r\n ( NAME = N'$(DBNAME)', SIZE = 3048KB , MAXSIZE = UNLIMITED,"
+      u" FILEGROWTH = 1024KB )\r\n GO \r\n ALTER DATABASE [$(DBNAME)] MODIFY FILE \r\n( NAME = N'$(DBNAME)_log',"
+      u" SIZE = 1024KB , MAXSIZE = 2048GB , FILEGROWTH = 10%) \r\n GO");
   // Unsafe characters of a table name never reach the file system; a
   // Unicode name gets a numbered stand-in.
   EXPECT_TRUE(fs::exists(e.folder / "Tables" / "we]ird____name" / "we]ird____name.sql"));
@@ -224,7 +226,8 @@ TEST(ScriptExport, CollationNameOnlyWhenKnownAndPlain) {
   EXPECT_EQ(databaseCollationName(app), u"");
   app.collationId = 8;  // not in the table
   EXPECT_EQ(databaseCollationName(app), u"");
-  EXPECT_NE(creatingDatabaseScript(u"Latin1_General_CI_AS").find(u"CREATE DATABASE [$(DBNAME)] COLLATE Latin1_General_CI_AS\r\n GO"),
+  EXPECT_NE(creatingDatabaseScript(u"Latin1_General_CI_AS")
+                .find(u"CREATE DATABASE [$(DBNAME)] COLLATE Latin1_General_CI_AS\r\n GO"),
             std::u16string::npos);
 }
 
@@ -233,7 +236,8 @@ TEST(ScriptExport, TableScriptWithIdentityComputedColumnAndKeys) {
   e.run(shop(), "script-export-orders", u"/data/shop.mdf");
   const std::u16string text = utf16(e.folder / "Tables" / "Orders" / "Orders.sql");
   const std::u16string expected =
-      u"\xFEFF" u"PRINT  ' Processing Table :Orders' \r\nuse [$(DBNAME)]\r\n go \r\n"
+      u"\xFEFF"
+      u"PRINT  ' Processing Table :Orders' \r\nuse [$(DBNAME)]\r\n go \r\n"
       u"Create TABLE  [Orders]([Id] int identity(1,1)  not null ,[Customer Name] nvarchar(40),"
       u"[Status] tinyint  not null ,[Total] AS ([Id]*(2)))\r\n GO\r\nSET IDENTITY_INSERT [Orders] ON\r\n GO\r\n";
   ASSERT_EQ(text.substr(0, expected.size()), expected);
@@ -385,7 +389,11 @@ TEST(ScriptExport, ModuleFilesOfEveryKind) {
       {"Functions/Function2.sql", u"CREATE FUNCTION fTwo() RETURNS int AS BEGIN RETURN 2 END"},
       {"Storeprocedure/Procedure3.sql", u"ALTER PROCEDURE pTwo AS SELECT 2"}};
   for (const auto& [file, text] : files)
-    EXPECT_EQ(utf16(e.folder / file), u"\xFEFF" u"GO\r\n" + std::u16string(text)) << file;
+    EXPECT_EQ(utf16(e.folder / file),
+              u"\xFEFF"
+              u"GO\r\n" +
+                  std::u16string(text))
+        << file;
   const std::string batch = narrow(e.folder / "mainsqlscript.bat");
   const std::string p4 = "\r\nsqlcmd -U %1 -P %2 -S %3 -d %4 -i ";
   EXPECT_NE(batch.find(p4 + "\"Views\\View0.sql\"" + p4 + "\"Triggers\\Trigger1.sql\"" + p4 +
@@ -414,7 +422,11 @@ TEST(ScriptExport, TableNamesNeverLeaveTheirFolder) {
   TableDescription keyed = counts(u"Id]s", 2);
   keyed.columns[0].identity = std::make_pair(1, 1);
   DatabaseDescription d;
-  d.tables = {counts(u"..", 1), counts(u"a/b", 1), counts(u"a\\b", 1), counts(u"c\x01" u"d\td", 1), keyed};
+  d.tables = {counts(u"..", 1), counts(u"a/b", 1), counts(u"a\\b", 1),
+              counts(u"c\x01"
+                     u"d\td",
+                     1),
+              keyed};
   Exported e;
   e.run(d, "script-export-paths", u"/data/shop.mdf");
   // Every table gets a folder of its own, one level below "Tables".
@@ -471,10 +483,14 @@ TEST(ScriptExport, PartFilesAfterTheSizeLimitAreIncludedInOrder) {
   int rows = 0;
   std::u16string last;
   for (std::size_t i = 1; i < includes.size(); ++i) {
-    const std::u16string name = includes[i].substr(includes[i].rfind(u'\\') + 1, includes[i].size() - includes[i].rfind(u'\\') - 2);
+    const std::u16string name =
+        includes[i].substr(includes[i].rfind(u'\\') + 1, includes[i].size() - includes[i].rfind(u'\\') - 2);
     ASSERT_TRUE(fs::exists(table / pathOf(name))) << wide::toUtf8(name);
     const std::u16string part = utf16(table / pathOf(name));
-    EXPECT_EQ(part.rfind(u"\xFEFF" u"PRINT  ' Inserting in  Table :Big' \r\nUse $(DBNAME)\r\n Go \r\n", 0), 0u);
+    EXPECT_EQ(part.rfind(u"\xFEFF"
+                         u"PRINT  ' Inserting in  Table :Big' \r\nUse $(DBNAME)\r\n Go \r\n",
+                         0),
+              0u);
     for (const auto& s : statementsOf(part)) rows += s.first;
     last = part;
   }
@@ -495,17 +511,20 @@ TEST(ScriptExport, BatchFileForeignKeysAndModules) {
   // Tables in the tree's order (sorted by name), the foreign key, then the
   // modules numbered in tree order: the view (0), the default constraint
   // (1, no file), the procedures sorted by name (2, 3).
-  const std::string expected = ":label1" + p1 + "\"shop.sql\"" + p1 + "\"Tables\\Big\\maintablescript.sql\"" + p1 +
-                               "\"Tables\\Lines\\maintablescript.sql\"" + p1 + "\"Tables\\Orders\\maintablescript.sql\"" +
-                               p1 + "\"Tables\\we]ird____name\\maintablescript.sql\"" + p1 +
-                               "\"Tables\\Unicodetable_1\\maintablescript.sql\"" + p3 +
-                               "\"altertablecommandforeignkeys\\0.sql\"" + p3 + "\"Views\\View0.sql\"" + p3 +
-                               "\"Storeprocedure\\Procedure2.sql\"\r\ngoto end\r\n";
+  const std::string expected =
+      ":label1" + p1 + "\"shop.sql\"" + p1 + "\"Tables\\Big\\maintablescript.sql\"" + p1 +
+      "\"Tables\\Lines\\maintablescript.sql\"" + p1 + "\"Tables\\Orders\\maintablescript.sql\"" + p1 +
+      "\"Tables\\we]ird____name\\maintablescript.sql\"" + p1 + "\"Tables\\Unicodetable_1\\maintablescript.sql\"" + p3 +
+      "\"altertablecommandforeignkeys\\0.sql\"" + p3 + "\"Views\\View0.sql\"" + p3 +
+      "\"Storeprocedure\\Procedure2.sql\"\r\ngoto end\r\n";
   EXPECT_EQ(label1, expected);
   EXPECT_EQ(utf16(e.folder / "altertablecommandforeignkeys" / "0.sql"),
-            u"\xFEFF" u"alter table [Lines] add constraint [FK_Lines_Orders] foreign key([OrderId]) references "
+            u"\xFEFF"
+            u"alter table [Lines] add constraint [FK_Lines_Orders] foreign key([OrderId]) references "
             u"[Orders]([Id])");
-  EXPECT_EQ(utf16(e.folder / "Views" / "View0.sql"), u"\xFEFF" u"GO\r\nCREATE VIEW vOrders AS SELECT Id FROM Orders");
+  EXPECT_EQ(utf16(e.folder / "Views" / "View0.sql"),
+            u"\xFEFF"
+            u"GO\r\nCREATE VIEW vOrders AS SELECT Id FROM Orders");
   // A procedure text without create or alter makes no file.
   EXPECT_FALSE(fs::exists(e.folder / "Storeprocedure" / "Procedure3.sql"));
 }

@@ -2,8 +2,6 @@
 // read back by a real shell, the masters' twins, and whole replays of an
 // exported database through a stand-in sqlcmd that records its arguments.
 
-#include "export/scripts/ShellReplayScript.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -22,6 +20,7 @@
 #include "engine/MemoryByteSource.h"
 #include "export/scripts/ObjectListSelection.h"
 #include "export/scripts/ScriptExport.h"
+#include "export/scripts/ShellReplayScript.h"
 #include "testing/DatabaseBuilder.h"
 #include "testing/DemoDatabase.h"
 #include "testing/TestFiles.h"
@@ -40,7 +39,8 @@ std::u16string utf16(const fs::path& path) {
   const std::string bytes = readText(path);
   std::u16string text;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    text +=
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
   return text;
 }
 
@@ -63,9 +63,9 @@ int shell(const std::string& command) {
 
 TEST(ShellReplayScript, QuotedWordsReachTheCommandUnchanged) {
   const fs::path dir = testfiles::freshFolder(VANTREL_TEST_WORK_DIR, "shell-replay-quoting");
-  const std::vector<std::string> words = {"plain",       "two words", "it's",   "$HOME",       "`id`",   "$(id)",
-                                          "say \"hi\"",  "back\\slash", "a\nb",   "!bang",       "*",      "-n",
-                                          "''",          "",          "tab\there", "Café 50%",  ";rm -rf x", "x'\"'\"y"};
+  const std::vector<std::string> words = {
+      "plain", "two words", "it's", "$HOME", "`id`", "$(id)",     "say \"hi\"", "back\\slash", "a\nb",
+      "!bang", "*",         "-n",   "''",    "",     "tab\there", "Café 50%",   ";rm -rf x",   "x'\"'\"y"};
   for (std::size_t i = 0; i < words.size(); ++i) {
     const fs::path out = dir / ("word" + std::to_string(i));
     const std::string command = "printf '%s' " + ShellReplayScript::shellQuoted(words[i]) + " > " +
@@ -77,9 +77,11 @@ TEST(ShellReplayScript, QuotedWordsReachTheCommandUnchanged) {
 
 TEST(ShellReplayScript, TwinsOfMastersChangeOnlyTheIncludedPaths) {
   const std::u16string master =
-      u"\r\n:r \"Tables\\Big\\Big.sql\"\r\n  :R\t\"Tables\\Big\\Big1.sql\"\r\nPRINT 'a\\b'\r\n:r \"Tables\\Big\\Big2.sql\"";
-  EXPECT_EQ(ShellReplayScript::unixIncludes(master),
-            u"\r\n:r \"Tables/Big/Big.sql\"\r\n  :R\t\"Tables/Big/Big1.sql\"\r\nPRINT 'a\\b'\r\n:r \"Tables/Big/Big2.sql\"");
+      u"\r\n:r \"Tables\\Big\\Big.sql\"\r\n  :R\t\"Tables\\Big\\Big1.sql\"\r\nPRINT 'a\\b'\r\n:r "
+      u"\"Tables\\Big\\Big2.sql\"";
+  EXPECT_EQ(
+      ShellReplayScript::unixIncludes(master),
+      u"\r\n:r \"Tables/Big/Big.sql\"\r\n  :R\t\"Tables/Big/Big1.sql\"\r\nPRINT 'a\\b'\r\n:r \"Tables/Big/Big2.sql\"");
   const std::vector<std::pair<std::u16string, std::u16string>> steps = {
       {u"Tables\\Big\\maintablescript.sql", u"Tables/Big/maintablescript.unix.sql"},
       {u"Tables\\it's $x\\maintablescript.sql", u"Tables/it's $x/maintablescript.unix.sql"},
@@ -141,7 +143,8 @@ struct Replay {
     DatabaseBuilder builder(d);
     CKelvraTarnwellProjApp app;
     RecordingUiPort ui;
-    auto file = openDatabaseFile(std::make_unique<MemoryByteSource>(builder.build().bytes()), u"/mem/shop.mdf", ui, app, 0);
+    auto file =
+        openDatabaseFile(std::make_unique<MemoryByteSource>(builder.build().bytes()), u"/mem/shop.mdf", ui, app, 0);
     ASSERT_TRUE(file && file->opened);
     auto catalog = buildCatalog(*file, app, ui);
     readModuleTexts(*file, *catalog, app, ui);
@@ -155,8 +158,8 @@ struct Replay {
       if (g != TreeGroup::SystemTables) selection.checkGroup(g);
     // A small part limit: the large tables continue in part files, which
     // their masters include.
-    ScriptExportJob job{app, ui, file.get(), catalog.get(), selection, u"/data/shop.mdf", false, partCounter, 20000,
-                        u"2024-03-05"};
+    ScriptExportJob job{app,   ui,          file.get(), catalog.get(), selection, u"/data/shop.mdf",
+                        false, partCounter, 20000,      u"2024-03-05"};
     folder = pathOf(ScriptExport(job).run());
     ASSERT_FALSE(folder.empty());
     bin = root / "bin";
@@ -170,8 +173,8 @@ struct Replay {
   // environment; stdin is not a terminal.
   int run(const std::vector<std::string>& args, const std::string& environment) const {
     fs::remove(log);
-    std::string command = "cd / && env " + environment + " PATH=" +
-                          ShellReplayScript::shellQuoted(bin.string() + ":/usr/bin:/bin") +
+    std::string command = "cd / && env " + environment +
+                          " PATH=" + ShellReplayScript::shellQuoted(bin.string() + ":/usr/bin:/bin") +
                           " STUB_LOG=" + ShellReplayScript::shellQuoted(log.string()) + " " +
                           ShellReplayScript::shellQuoted((folder / "mainsqlscript.sh").string());
     for (const std::string& a : args) command += " " + ShellReplayScript::shellQuoted(a);
@@ -244,8 +247,8 @@ TEST(ShellReplayScript, ReplaysTheBatchFilesStepsInOrderWithIntegratedAuthentica
   for (std::size_t i = 0; i < calls.size(); ++i) {
     std::vector<std::string> expected = {"-b", "-E", "-S", "SRV\\INST"};
     if (steps[i].second) {
-      for (const std::string& a : {std::string("-v"), std::string("DBNAME=my db"), std::string("-v"),
-                                   "DIR=" + doubledQuotes(here)})
+      for (const std::string& a :
+           {std::string("-v"), std::string("DBNAME=my db"), std::string("-v"), "DIR=" + doubledQuotes(here)})
         expected.push_back(a);
     } else {
       expected.push_back("-d");
@@ -269,7 +272,8 @@ TEST(ShellReplayScript, PasswordComesFromTheEnvironmentNeverAnArgument) {
   for (const Call& c : calls) {
     EXPECT_EQ(c.password, password);
     ASSERT_GE(c.args.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(c.args.begin(), c.args.begin() + 3), (std::vector<std::string>{"-b", "-U", "sa"}));
+    EXPECT_EQ(std::vector<std::string>(c.args.begin(), c.args.begin() + 3),
+              (std::vector<std::string>{"-b", "-U", "sa"}));
     for (const std::string& a : c.args) {
       EXPECT_EQ(a.find("pa$$"), std::string::npos) << a;
       EXPECT_NE(a, "-P");

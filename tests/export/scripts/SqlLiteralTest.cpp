@@ -1,11 +1,10 @@
 // Literals of recovered values, including the rules that keep data intact.
 
-#include "export/scripts/SqlLiteral.h"
-
 #include <gtest/gtest.h>
 
 #include "common/TypeClass.h"
 #include "common/WideText.h"
+#include "export/scripts/SqlLiteral.h"
 
 namespace {
 

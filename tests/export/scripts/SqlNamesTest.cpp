@@ -1,11 +1,10 @@
 // How recovered names reach statements and the file system.
 
-#include "export/scripts/SqlNames.h"
-
 #include <gtest/gtest.h>
 
 #include "common/WideText.h"
 #include "export/scripts/ScriptExport.h"
+#include "export/scripts/SqlNames.h"
 
 namespace {
 

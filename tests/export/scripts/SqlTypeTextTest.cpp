@@ -1,13 +1,12 @@
 // SQL type texts of both flavours and the CREATE TABLE text.
 
-#include "export/scripts/SqlTypeText.h"
-
 #include <gtest/gtest.h>
 
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/TypeClass.h"
 #include "common/WideText.h"
 #include "export/scripts/CreateTableText.h"
+#include "export/scripts/SqlTypeText.h"
 
 namespace {
 
@@ -41,7 +40,8 @@ TEST(SqlTypeText, TypeTextsOfEveryRule) {
       {column(tc::kNChar, u"nchar(20)"), false, false, false, u"nchar(10)", u"nchar(10)"},
       {column(tc::kChar, u"char"), false, false, false, u"char(8000)", u"char(8000)"},
       {column(tc::kVarBinary, u"varbinary(-1)"), false, false, true, u"varbinary(max)", u"varbinary(max)"},
-      {column(tc::kVarBinary, u"varbinary(-1)"), true, false, true, u"varbinary(4000)  SPARSE", u"varbinary(4000)  SPARSE"},
+      {column(tc::kVarBinary, u"varbinary(-1)"), true, false, true, u"varbinary(4000)  SPARSE",
+       u"varbinary(4000)  SPARSE"},
       {column(tc::kInt), false, false, true, u"int  SPARSE", u"int  SPARSE"},
       {column(tc::kText), false, false, true, u"text", u"text"},
       {column(tc::kNText), false, false, true, u"ntext", u"ntext"},
@@ -140,10 +140,9 @@ TEST(BuildCreateTableText, BracketInTableNameIsEscaped) {
 
 TEST(BuildCreateTableText, DuplicateAndEmptyNamesOthersKeptAsStored) {
   CKelvraTarnwellProjApp app;
-  std::vector<ColumnDefinition> columns{named(u"a", tc::kInt),         named(u"a", tc::kInt),
-                                        named(u"", tc::kInt),          named(u"Record No", tc::kInt),
-                                        named(u"x]y.z-[w]", tc::kInt), named(u"b\r\n", tc::kInt),
-                                        named(u"b", tc::kInt)};
+  std::vector<ColumnDefinition> columns{
+      named(u"a", tc::kInt),         named(u"a", tc::kInt),     named(u"", tc::kInt), named(u"Record No", tc::kInt),
+      named(u"x]y.z-[w]", tc::kInt), named(u"b\r\n", tc::kInt), named(u"b", tc::kInt)};
   std::vector<std::u16string> names;
   EXPECT_EQ(BuildCreateTableText(u"t", columns, SqlFlavour::Script, app, &names),
             u"Create TABLE  [t]([a] int,[a_] int,[Repaircln2] int,[Record No] int,[x]]y.z-[w]]] int,[b] int,[b_] int)");
@@ -163,8 +162,7 @@ TEST(BuildCreateTableText, LegacyLayoutKeepsIdentityOnlyOnNullableColumns) {
   ColumnDefinition nullable = named(u"a", tc::kInt);
   nullable.identityText = u"identity(1,1)";
   std::vector<ColumnDefinition> second{nullable};
-  EXPECT_EQ(BuildCreateTableText(u"t", second, SqlFlavour::Database, app),
-            u"Create TABLE  [t]([a] int identity(1,1))");
+  EXPECT_EQ(BuildCreateTableText(u"t", second, SqlFlavour::Database, app), u"Create TABLE  [t]([a] int identity(1,1))");
   EXPECT_TRUE(app.identityColumnSeen);
 }
 

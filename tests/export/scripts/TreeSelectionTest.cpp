@@ -1,8 +1,8 @@
 // The export reads the object tree's check marks per group in display order.
 
-#include "export/scripts/TreeSelection.h"
-
 #include <gtest/gtest.h>
+
+#include "export/scripts/TreeSelection.h"
 
 namespace {
 

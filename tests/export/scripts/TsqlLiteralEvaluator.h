@@ -26,7 +26,7 @@
 namespace tsqleval {
 
 struct Type {
-  std::u16string name;  // lower case: int, varchar, datetime2, ...
+  std::u16string name;      // lower case: int, varchar, datetime2, ...
   std::int64_t length = 0;  // -1 for max; 0 when none was given
   int precision = 0;
   int scale = 0;
@@ -75,7 +75,8 @@ inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 // "yyyy-mm-ddThh:mm:ss[.f...]" or "yyyymmdd[ hh:mm:ss[.f...]]": the forms
 // datetime and smalldatetime read alike under every language. Gives
 // "yyyy-mm-dd", "hh:mm:ss" and the fraction digits.
-inline bool neutralDateTime(const std::u16string& t, std::u16string& date, std::u16string& time, std::u16string& fraction) {
+inline bool neutralDateTime(const std::u16string& t, std::u16string& date, std::u16string& time,
+                            std::u16string& fraction) {
   auto digits = [&](std::size_t at, std::size_t n) {
     if (at + n > t.size()) return false;
     for (std::size_t i = 0; i < n; ++i)
@@ -147,8 +148,9 @@ inline Outcome convert(const Value& v, const Type& type) {
     }
     Type implicit;
     implicit.name = v.kind == Value::Kind::Text ? (v.unicode ? u"nvarchar" : u"varchar")
-                    : v.kind == Value::Kind::Binary ? u"varbinary"
-                                                    : (v.text.find_first_of(u".eE") == std::u16string::npos ? u"int" : u"numeric");
+                    : v.kind == Value::Kind::Binary
+                        ? u"varbinary"
+                        : (v.text.find_first_of(u".eE") == std::u16string::npos ? u"int" : u"numeric");
     return convert(v, implicit);
   }
   if (v.kind == Value::Kind::Default) {
@@ -196,9 +198,12 @@ inline Outcome convert(const Value& v, const Type& type) {
   }
   if (n == u"bit") {
     const std::u16string l = lower(text);
-    if (l == u"1" || l == u"true") r.text = u"True";
-    else if (l == u"0" || l == u"false") r.text = u"False";
-    else out.error = "not a bit";
+    if (l == u"1" || l == u"true")
+      r.text = u"True";
+    else if (l == u"0" || l == u"false")
+      r.text = u"False";
+    else
+      out.error = "not a bit";
   } else if (n == u"tinyint" || n == u"smallint" || n == u"int" || n == u"bigint") {
     r.text = text;
   } else if (n == u"money" || n == u"smallmoney") {
@@ -263,8 +268,10 @@ class Parser {
     // Outside string literals only.
     bool inString = false;
     for (std::size_t i = from; i < t_.size(); ++i) {
-      if (t_[i] == u'\'') inString = !inString;
-      else if (!inString && t_.compare(i, what.size(), what) == 0) return i;
+      if (t_[i] == u'\'')
+        inString = !inString;
+      else if (!inString && t_.compare(i, what.size(), what) == 0)
+        return i;
     }
     return std::u16string::npos;
   }
@@ -283,7 +290,8 @@ class Parser {
       ++i_;
       return true;
     }
-    if (parseError.empty()) parseError = "expected '" + std::string(1, static_cast<char>(c)) + "' at " + std::to_string(i_);
+    if (parseError.empty())
+      parseError = "expected '" + std::string(1, static_cast<char>(c)) + "' at " + std::to_string(i_);
     return false;
   }
   std::vector<Outcome> row() {
@@ -330,8 +338,10 @@ class Parser {
       ++i_;
       std::u16string a;
       while (i_ < t_.size() && t_[i_] != u')' && t_[i_] != u',') a += t_[i_++];
-      if (lower(a) == u"max") ty.length = -1;
-      else ty.length = std::stoll(std::string(a.begin(), a.end()));
+      if (lower(a) == u"max")
+        ty.length = -1;
+      else
+        ty.length = std::stoll(std::string(a.begin(), a.end()));
       if (t_[i_] == u',') {
         ++i_;
         std::u16string b;
@@ -393,7 +403,8 @@ class Parser {
       Value v;
       v.kind = Value::Kind::Binary;
       std::string hex;
-      while (i_ < t_.size() && std::isxdigit(static_cast<unsigned char>(t_[i_] < 128 ? t_[i_] : 0))) hex += char(t_[i_++]);
+      while (i_ < t_.size() && std::isxdigit(static_cast<unsigned char>(t_[i_] < 128 ? t_[i_] : 0)))
+        hex += char(t_[i_++]);
       for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
         v.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(k, 2), nullptr, 16)));
       o.value = v;
@@ -503,7 +514,9 @@ inline std::vector<std::string> scriptProblems(const std::u16string& t) {
     for (const std::u16string w : {u"go", u"reset", u"ed", u"quit", u"exit"}) {
       const std::size_t end = j + w.size();
       if (lower(t.substr(j, w.size())) == w &&
-          (end >= t.size() || !(isDigit(t[end]) || (lower(t.substr(end, 1))[0] >= u'a' && lower(t.substr(end, 1))[0] <= u'z') || t[end] == u'_')))
+          (end >= t.size() ||
+           !(isDigit(t[end]) || (lower(t.substr(end, 1))[0] >= u'a' && lower(t.substr(end, 1))[0] <= u'z') ||
+             t[end] == u'_')))
         problems.push_back("sqlcmd command line inside a literal at " + std::to_string(j));
     }
   }

@@ -104,8 +104,10 @@ inline std::vector<Problem> checkScript(const std::u16string& script) {
   while (start <= script.size()) {
     std::size_t end = script.find(u'\n', start);
     const std::u16string line = script.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-    if (isGoLine(line)) flush();
-    else batch += line + u"\n";
+    if (isGoLine(line))
+      flush();
+    else
+      batch += line + u"\n";
     if (end == std::u16string::npos) break;
     start = end + 1;
   }

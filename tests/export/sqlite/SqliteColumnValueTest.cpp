@@ -52,9 +52,14 @@ TEST(SqliteDeclaredType, KeepsEveryStorageClassUnderItsAffinity) {
       case SqliteStorage::Integer:
         EXPECT_TRUE(a == SqliteAffinity::Integer || a == SqliteAffinity::Numeric) << c.declared;
         break;
-      case SqliteStorage::Real: EXPECT_EQ(a, SqliteAffinity::Real) << c.declared; break;
-      case SqliteStorage::Text: EXPECT_EQ(a, SqliteAffinity::Text) << c.declared; break;
-      case SqliteStorage::Blob: break;  // blobs are never converted
+      case SqliteStorage::Real:
+        EXPECT_EQ(a, SqliteAffinity::Real) << c.declared;
+        break;
+      case SqliteStorage::Text:
+        EXPECT_EQ(a, SqliteAffinity::Text) << c.declared;
+        break;
+      case SqliteStorage::Blob:
+        break;  // blobs are never converted
     }
   }
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "catalog/ModuleTexts.h"
 #include "catalog/ColumnDefinition.h"
+#include "catalog/ModuleTexts.h"
 #include "catalog/ObjectTypes.h"
 #include "catalog/TypeIndex.h"
 #include "common/WideText.h"
@@ -23,8 +23,8 @@ constexpr std::uint16_t kFirstMintedIndexId = 256;
 // have no rows of their own.
 bool isProgrammable(const std::u16string& code) {
   static const std::array<std::u16string, 11> kProgrammableCodes = {
-      objtype::kExtendedProcedure, objtype::kProcedure, objtype::kCheck,     objtype::kScalarFunction,
-      objtype::kInlineFunction,    objtype::kTrigger,   objtype::kView,      objtype::kDefault,
+      objtype::kExtendedProcedure, objtype::kProcedure,  objtype::kCheck,        objtype::kScalarFunction,
+      objtype::kInlineFunction,    objtype::kTrigger,    objtype::kView,         objtype::kDefault,
       objtype::kTableType,         objtype::kForeignKey, objtype::kTableFunction};
   return std::find(kProgrammableCodes.begin(), kProgrammableCodes.end(), code) != kProgrammableCodes.end();
 }

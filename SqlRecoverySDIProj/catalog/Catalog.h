@@ -40,7 +40,7 @@ class Catalog {
   std::vector<ObjectReference> objectReferences;
   std::vector<IndexEntry> indexes;
   std::vector<IndexColumnEntry> indexColumns;
-  std::vector<LegacyIndexEntry> legacyIndexes;  // in read order
+  std::vector<LegacyIndexEntry> legacyIndexes;                    // in read order
   std::multimap<std::int32_t, LegacyIndexEntry> legacyIndexRows;  // by object id
   std::vector<LegacyReferenceEntry> legacyReferences;
   std::vector<DerivedObjectRecord> derivedObjects;

@@ -16,21 +16,21 @@ namespace {
 
 // System object ids of both layouts.
 namespace sysobj {
-constexpr std::int32_t kLegacyObjects = 1;       // sysobjects
-constexpr std::int32_t kLegacyIndexes = 2;       // sysindexes
-constexpr std::int32_t kRowsetColumns = 3;       // sysrscols / syscolumns (legacy)
-constexpr std::int32_t kRowsetColumnMap = 4;     // sysrowsetcolumns (2005) / systypes (legacy)
-constexpr std::int32_t kRowsets = 5;             // sysrowsets
-constexpr std::int32_t kAllocUnits = 7;          // sysallocunits
-constexpr std::int32_t kDatabaseFiles = 8;       // sysfiles1
-constexpr std::int32_t kHobtColumns = 13;        // syshobtcolumns (2005)
-constexpr std::int32_t kLegacyReferences = 14;   // sysreferences (legacy)
-constexpr std::int32_t kObjects = 34;            // sysschobjs
-constexpr std::int32_t kColumns = 41;            // syscolpars
-constexpr std::int32_t kTypes = 50;              // sysscalartypes
-constexpr std::int32_t kIndexes = 54;            // sysidxstats
-constexpr std::int32_t kIndexColumns = 55;       // sysiscols
-constexpr std::int32_t kObjectReferences = 74;   // syssingleobjrefs
+constexpr std::int32_t kLegacyObjects = 1;      // sysobjects
+constexpr std::int32_t kLegacyIndexes = 2;      // sysindexes
+constexpr std::int32_t kRowsetColumns = 3;      // sysrscols / syscolumns (legacy)
+constexpr std::int32_t kRowsetColumnMap = 4;    // sysrowsetcolumns (2005) / systypes (legacy)
+constexpr std::int32_t kRowsets = 5;            // sysrowsets
+constexpr std::int32_t kAllocUnits = 7;         // sysallocunits
+constexpr std::int32_t kDatabaseFiles = 8;      // sysfiles1
+constexpr std::int32_t kHobtColumns = 13;       // syshobtcolumns (2005)
+constexpr std::int32_t kLegacyReferences = 14;  // sysreferences (legacy)
+constexpr std::int32_t kObjects = 34;           // sysschobjs
+constexpr std::int32_t kColumns = 41;           // syscolpars
+constexpr std::int32_t kTypes = 50;             // sysscalartypes
+constexpr std::int32_t kIndexes = 54;           // sysidxstats
+constexpr std::int32_t kIndexColumns = 55;      // sysiscols
+constexpr std::int32_t kObjectReferences = 74;  // syssingleobjrefs
 constexpr std::int32_t kMoreColumns = 2187;
 }  // namespace sysobj
 

@@ -5,9 +5,18 @@
 namespace {
 
 constexpr std::array<std::string_view, kDamageKindCount> kNames = {
-    "page-unreadable",  "header-out-of-range", "checksum-mismatch",  "slot-outside-page",
-    "record-malformed", "forwarding-target-unreadable", "large-value-incomplete", "xml-value-incomplete",
-    "chain-cut",        "loop-cut",            "other-unit-skipped", "stale-copy-skipped",
+    "page-unreadable",
+    "header-out-of-range",
+    "checksum-mismatch",
+    "slot-outside-page",
+    "record-malformed",
+    "forwarding-target-unreadable",
+    "large-value-incomplete",
+    "xml-value-incomplete",
+    "chain-cut",
+    "loop-cut",
+    "other-unit-skipped",
+    "stale-copy-skipped",
 };
 
 // Tabs and line ends inside a detail would break the one-entry-a-line files.
@@ -69,9 +78,7 @@ bool isRecordKind(DamageKind k) {
   return k == DamageKind::SlotOutsidePage || k == DamageKind::RecordMalformed ||
          k == DamageKind::ForwardingTargetUnreadable;
 }
-bool isValueKind(DamageKind k) {
-  return k == DamageKind::LargeValueIncomplete || k == DamageKind::XmlValueIncomplete;
-}
+bool isValueKind(DamageKind k) { return k == DamageKind::LargeValueIncomplete || k == DamageKind::XmlValueIncomplete; }
 bool isSkippedPageKind(DamageKind k) {
   return k == DamageKind::PageUnreadable || k == DamageKind::HeaderOutOfRange || k == DamageKind::ChainCut ||
          k == DamageKind::OtherUnitSkipped || k == DamageKind::StaleCopySkipped;

@@ -1,7 +1,7 @@
 #include "engine/TextRecord.h"
 
-#include "engine/RecordFormat.h"
 #include "engine/LobStructureBase.h"
+#include "engine/RecordFormat.h"
 
 TextRecord::TextRecord(ByteView pageBytes, std::size_t offset, int room) {
   ByteView rec = pageBytes.tail(offset);

@@ -28,8 +28,22 @@ PageRef bare(const PageRef& ref) { return PageRef{ref.fileId, ref.pageNumber, 0,
 // maps.
 bool knownPageType(int type) {
   switch (type) {
-    case 1: case 2: case 3: case 4: case 7: case 8: case 9: case 10:
-    case 11: case 13: case 15: case 16: case 17: case 18: case 19: case 20:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 13:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
       return true;
     default:
       return false;
@@ -159,7 +173,8 @@ void TablePageWalker::offer(WalkedPage& page, Check check, const WalkedPageVisit
     case PageProtection::TornMismatch:
       report(DamageKind::ChecksumMismatch, page.ref, "torn-page bits disagree between sectors");
       break;
-    default: break;
+    default:
+      break;
   }
   visit(page);
 }
@@ -171,7 +186,9 @@ void TablePageWalker::readAndOffer(const PageRef& ref, Check check, const Walked
 
 bool TablePageWalker::walk(const WalkStep& step, const WalkedPageVisitor& visit) {
   switch (step.kind) {
-    case WalkKind::PageList: walkPageList(visit); return true;
+    case WalkKind::PageList:
+      walkPageList(visit);
+      return true;
     case WalkKind::Chain: {
       const bool ran = walkChain(step.start, visit);
       // A chain cut by a damaged page would lose every row behind the cut.
@@ -182,9 +199,13 @@ bool TablePageWalker::walk(const WalkStep& step, const WalkedPageVisitor& visit)
         walkIam(firstIam, Check::UnitAndLinks, visit);
       return ran;
     }
-    case WalkKind::Iam: return walkIam(step.start, Check::UnitAndLinks, visit);
-    case WalkKind::Legacy: walkLegacyChain(step.start, visit); return true;
-    case WalkKind::None: break;
+    case WalkKind::Iam:
+      return walkIam(step.start, Check::UnitAndLinks, visit);
+    case WalkKind::Legacy:
+      walkLegacyChain(step.start, visit);
+      return true;
+    case WalkKind::None:
+      break;
   }
   return false;
 }
@@ -306,8 +327,7 @@ void TablePageWalker::walkLegacyChain(const PageRef& start, const WalkedPageVisi
     if (stopped()) break;
     if (ref.fileId == 0 || ref.pageNumber == 0 || visited.count({ref.fileId, ref.pageNumber})) continue;
     if (!allocated.count({ref.fileId, ref.pageNumber}) && !pfsSaysAllocated(ref)) {
-      report(DamageKind::StaleCopySkipped, ref,
-             "page carries the table's id but is no longer allocated to it");
+      report(DamageKind::StaleCopySkipped, ref, "page carries the table's id but is no longer allocated to it");
       continue;
     }
     readAndOffer(ref, Check::Unit, visit);

@@ -47,8 +47,10 @@ bool Workspace::startOpen(bool runOnWorker) {
   line(workspaceFilePath + u" File is selected for recovery....");
   app_.snapshotMode = 0;
   resetWorkspace();
-  if (runOnWorker) gate_.start([this] { runScan(); });
-  else gate_.runHere([this] { runScan(); });
+  if (runOnWorker)
+    gate_.start([this] { runScan(); });
+  else
+    gate_.runHere([this] { runScan(); });
   return true;
 }
 
@@ -65,8 +67,10 @@ bool Workspace::startSnapshotRun(const std::u16string& snapshotPath, const std::
   loadSnapshotSettings(snapshotPath, app_);
   if (!dataPathOverride.empty()) app_.snapshotDataPath = dataPathOverride;
   app_.snapshotMode = 1;
-  if (runOnWorker) gate_.start([this] { runScan(); });
-  else gate_.runHere([this] { runScan(); });
+  if (runOnWorker)
+    gate_.start([this] { runScan(); });
+  else
+    gate_.runHere([this] { runScan(); });
   return true;
 }
 
@@ -79,9 +83,10 @@ bool Workspace::saveSnapshotCommand(const std::u16string& snapshotPath) {
   app_.processRunning = 1;
   const DatabaseFile* file = engineHolder.databaseFile.get();
   const std::u16string dataPath = app_.snapshotMode == 1 ? app_.snapshotDataPath : workspaceFilePath;
-  bool saved = file != nullptr && file->opened &&
-               saveSnapshot(snapshotPath, dataPath, engineHolder.scanMode, app_, *file);
-  const std::u16string text = saved ? u"Snapshot Saved successfully in path " + snapshotPath : u"Snapshot cannot be saved.";
+  bool saved =
+      file != nullptr && file->opened && saveSnapshot(snapshotPath, dataPath, engineHolder.scanMode, app_, *file);
+  const std::u16string text =
+      saved ? u"Snapshot Saved successfully in path " + snapshotPath : u"Snapshot cannot be saved.";
   line(text);
   ui_.infoBox(text);
   app_.processRunning = 0;
@@ -169,24 +174,30 @@ void Workspace::waitForStoppedWorker() {
 bool Workspace::treeLabelClicked(TreeNode node, bool runOnWorker) {
   waitForStoppedWorker();
   if (!browser.records.beginLoad(node)) return false;
-  if (runOnWorker) gate_.start([this] { browser.records.loadSelection(); });
-  else gate_.runHere([this] { browser.records.loadSelection(); });
+  if (runOnWorker)
+    gate_.start([this] { browser.records.loadSelection(); });
+  else
+    gate_.runHere([this] { browser.records.loadSelection(); });
   return true;
 }
 
 bool Workspace::nextRecordsCommand(bool runOnWorker) {
   waitForStoppedWorker();
   if (!browser.records.beginNextPage()) return false;
-  if (runOnWorker) gate_.start([this] { browser.records.showNextPage(); });
-  else gate_.runHere([this] { browser.records.showNextPage(); });
+  if (runOnWorker)
+    gate_.start([this] { browser.records.showNextPage(); });
+  else
+    gate_.runHere([this] { browser.records.showNextPage(); });
   return true;
 }
 
 bool Workspace::previousRecordsCommand(bool runOnWorker) {
   waitForStoppedWorker();
   if (!browser.records.beginPreviousPage()) return false;
-  if (runOnWorker) gate_.start([this] { browser.records.showPreviousPage(); });
-  else gate_.runHere([this] { browser.records.showPreviousPage(); });
+  if (runOnWorker)
+    gate_.start([this] { browser.records.showPreviousPage(); });
+  else
+    gate_.runHere([this] { browser.records.showPreviousPage(); });
   return true;
 }
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "catalog/ColumnDefinition.h"
 #include "catalog/ModuleTexts.h"
 #include "catalog/ObjectTypes.h"
 #include "catalog/TypeIndex.h"
+#include "common/ByteView.h"
 #include "common/WideText.h"
+#include "engine/CPage.h"
 #include "engine/DatabaseFile.h"
 #include "engine/PageGeometry.h"
 
@@ -18,6 +21,21 @@ constexpr std::uint8_t kInRowData = 1;
 // header's index id; smaller ones were carried over from SQL Server 2000,
 // whose data pages keep header index id 0.
 constexpr std::uint16_t kFirstMintedIndexId = 256;
+// varbinary: the type of the raw-record column.
+constexpr std::uint8_t kVarBinaryTypeId = 165;
+// FixedVar records: a 4-byte header (status bytes, fixed-data end); status
+// bit 0 marks a compressed record, bits 1-3 the record type (0 primary).
+constexpr std::int32_t kRecordHeaderSize = 4;
+constexpr std::uint8_t kStatusCompressed = 0x01;
+constexpr int kPrimaryRecordType = 0;
+
+void note(TableDefinition& def, DamageKind kind, std::string detail) {
+  DamageEntry e;
+  e.kind = kind;
+  e.objectId = def.object.objectId;
+  e.detail = std::move(detail);
+  def.catalogDamage.push_back(std::move(e));
+}
 
 // Codes served by their own builders: programmable objects and constraints
 // have no rows of their own.
@@ -129,7 +147,98 @@ std::vector<ColumnDefinition> Catalog::buildTableDefinition(const ObjectEntry& o
   buildColumns(current);
   applyLayout(current);
   applyKeyMarks(current);
+  if (current.pagesFromSweep) keepPagesOfTheTablesShape(current);
+  if (current.columns.empty() && object.typeCode == objtype::kUserTable) {
+    // Every table has columns: none means their rows are lost. Rather than
+    // rows without values, each record is shown as its bytes.
+    current.columnsLost = true;
+    current.columns = {rawRecordColumn()};
+    note(current, DamageKind::ColumnsUnknown,
+         "the catalog keeps no column of the table: each record is shown as its bytes");
+  }
   return current.columns;
+}
+
+ColumnDefinition Catalog::rawRecordColumn() {
+  ColumnDefinition c;
+  // No key, index or constraint of the table names column 0.
+  c.columnId = 0;
+  c.name = u"RawRecord";
+  c.typeId = kVarBinaryTypeId;
+  c.userTypeId = kVarBinaryTypeId;
+  c.typeIndex = typeIndexOf(kVarBinaryTypeId, kVarBinaryTypeId);
+  c.maxLength = -1;
+  c.typeText = u"varbinary(-1)";
+  c.isNullable = 1;
+  c.physicalOrdinal = kRawRecordOrdinal;
+  return c;
+}
+
+void Catalog::keepPagesOfTheTablesShape(TableDefinition& def) const {
+  if (!file_ || def.tablePages.empty()) return;
+  // Where the fixed data of the table's records ends: behind its last
+  // fixed-length column. Without located columns (or with a fixed column of
+  // unknown size) nothing can be told.
+  std::int32_t fixedEnd = kRecordHeaderSize;
+  bool located = false;
+  for (const ColumnDefinition& c : def.columns) {
+    if (!c.hasLayoutInfo || c.physicalOrdinal == kComputedOrdinal || c.leafOffset == 0) continue;
+    located = true;
+    if (c.leafOffset < 0) continue;  // variable-length
+    if (c.maxLength <= 0) return;
+    fixedEnd = std::max<std::int32_t>(fixedEnd, c.leafOffset + c.maxLength);
+  }
+  if (!located) return;
+  // A record never has more columns than its table (one written before
+  // columns were added has fewer): the table's stored columns, a
+  // uniquifier and dropped columns included, as its row layout lists them.
+  std::size_t columnCount = 0;
+  for (const RowsetColumnEntry& r : rowsetColumns) columnCount += r.rowsetId == def.rowset.rowsetId ? 1 : 0;
+  std::vector<PageRef> kept;
+  for (const PageRef& ref : def.tablePages) {
+    auto raw = file_->readRawPage(ref);
+    if (!raw) {
+      kept.push_back(ref);  // its walk reports it
+      continue;
+    }
+    CPage page(std::move(*raw));
+    const ByteView view = page.view();
+    bool seen = false, fits = false;
+    for (std::size_t j = 0; j < page.slots.size() && !fits; ++j) {
+      const std::size_t at = page.slots.offsets[j];
+      const auto status = view.u8(at);
+      const auto end = view.u16(at + 2);
+      if (at < page::kHeaderSize || !status || !end || (*status & kStatusCompressed) != 0) continue;
+      if (((*status >> 1) & 7) != kPrimaryRecordType) continue;
+      seen = true;
+      const auto stored = view.u16(at + *end);
+      fits = *end == fixedEnd && (columnCount == 0 || (stored && *stored <= columnCount));
+    }
+    if (!seen || fits) {
+      kept.push_back(ref);
+      continue;
+    }
+    DamageEntry e;
+    e.kind = DamageKind::OtherUnitSkipped;
+    e.fileId = ref.fileId;
+    e.page = ref.pageNumber;
+    e.objectId = def.object.objectId;
+    e.detail =
+        "page the sweep found for the table holds records whose fixed data does not end where the table's "
+        "columns end (" +
+        std::to_string(fixedEnd) + ") or that have more columns than the table (" + std::to_string(columnCount) +
+        "): another unit's page";
+    def.catalogDamage.push_back(std::move(e));
+  }
+  def.tablePages = std::move(kept);
+}
+
+bool Catalog::rowsetIdInUse(std::int64_t rowsetId) const {
+  for (const auto& u : allocUnits)
+    if (u.ownerId == rowsetId) return true;
+  for (const auto& r : rowsetColumns)
+    if (r.rowsetId == rowsetId) return true;
+  return false;
 }
 
 void Catalog::chooseRowset(TableDefinition& def) const {
@@ -158,6 +267,32 @@ void Catalog::chooseRowset(TableDefinition& def) const {
     if (def.hasRowset && def.rowset.rowsetIndexId <= r.rowsetIndexId) continue;
     def.rowset = r;
     def.hasRowset = true;
+  }
+  if (def.hasRowset) {
+    // The table's index row keeps its rowset id too. Where the two disagree,
+    // the rowset row's id is taken as damaged when no allocation unit and no
+    // row layout names it, or another rowset row claims it as well, while
+    // the index row's id is named by them and claimed by no rowset row.
+    const std::int64_t own = def.rowset.rowsetId;
+    auto claimedByRowsetRow = [&](std::int64_t rowsetId, bool otherThanOwn) {
+      return std::any_of(rowsets.begin(), rowsets.end(), [&](const RowsetEntry& r) {
+        return r.rowsetId == rowsetId &&
+               (!otherThanOwn || r.rowsetObjectId != id || r.rowsetIndexId != def.rowset.rowsetIndexId);
+      });
+    };
+    for (const auto& idx : indexes) {
+      if (idx.indexObjectId != id || idx.indexId != def.rowset.rowsetIndexId || idx.rowsetId == 0 ||
+          idx.rowsetId == own)
+        continue;
+      if (rowsetIdInUse(own) && !claimedByRowsetRow(own, true)) break;
+      if (!rowsetIdInUse(idx.rowsetId) || claimedByRowsetRow(idx.rowsetId, false)) break;
+      note(def, DamageKind::CatalogRowsDisagree,
+           "the table's rowset row names rowset " + std::to_string(own) + ", its index row rowset " +
+               std::to_string(idx.rowsetId) + ", which the allocation units confirm: " + std::to_string(idx.rowsetId) +
+               " is used");
+      def.rowset.rowsetId = idx.rowsetId;
+      break;
+    }
   }
   if (!def.hasRowset) {
     for (const auto& idx : indexes) {
@@ -199,21 +334,35 @@ void Catalog::collectPages(TableDefinition& def) const {
     });
   };
   if (!legacyLayout && def.hasRowset) {
-    if (!def.allocUnits.empty()) {
+    if (def.chosenAllocUnit.allocType == kInRowData) {
       // An in-row unit that stores no page references holds no rows: pages
       // still filed under its key belong to someone else or to nobody.
-      if (def.chosenAllocUnit.allocType == kInRowData && !def.chosenAllocUnit.hasPageReferences()) return;
+      if (!def.chosenAllocUnit.hasPageReferences()) return;
       for (const auto& u : def.allocUnits) appendUnit(u.allocUnitId);
       return;
     }
-    // The units table lost the rowset's rows: in-row units are minted with
-    // the rowset's own id.
+    // The units table lost the rowset's in-row unit: such units are minted
+    // with the rowset's own id, and the sweep filed their pages under it.
     appendUnit(def.rowset.rowsetId);
-    if (!def.tablePages.empty()) return;
+    def.pagesFromSweep = true;
+    if (!def.tablePages.empty()) {
+      note(def, DamageKind::PagesFromSweep,
+           "the catalog keeps no in-row allocation unit of rowset " + std::to_string(def.rowset.rowsetId) + ": the " +
+               std::to_string(def.tablePages.size()) + " pages the sweep found for it are read");
+      return;
+    }
+  }
+  if (!legacyLayout) {
+    def.pagesFromSweep = true;
   }
   // 7.0/2000 layout (and objects without rowset information): the data
   // pages of the table's own id, which carry header index id 0.
   append(def.object.objectId, [](const PageRef& ref) { return ref.indexId == 0; });
+  if (def.pagesFromSweep)
+    note(def, DamageKind::PagesFromSweep,
+         std::string(def.hasRowset ? "the catalog keeps no in-row allocation unit of the table's rowset"
+                                   : "the catalog keeps no rowset of the table") +
+             ": the " + std::to_string(def.tablePages.size()) + " pages the sweep found under its object id are read");
 }
 
 void Catalog::buildColumns(TableDefinition& def) const {

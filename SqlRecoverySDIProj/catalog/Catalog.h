@@ -92,6 +92,15 @@ class Catalog {
   void buildColumns(TableDefinition& def) const;
   void applyLayout(TableDefinition& def) const;
   void applyKeyMarks(TableDefinition& def) const;
+  // Leaves out of a table's pages from the sweep those whose records cannot
+  // be its rows: their fixed data ends elsewhere than the table's columns
+  // end, or they have more columns than the table (each such page is noted
+  // as another unit's).
+  void keepPagesOfTheTablesShape(TableDefinition& def) const;
+  // Whether allocation units or row layouts name the rowset id.
+  bool rowsetIdInUse(std::int64_t rowsetId) const;
+  // The one column of a table whose columns are lost.
+  static ColumnDefinition rawRecordColumn();
 
   const DatabaseFile* file_;
 };

@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "catalog/ObjectTypes.h"
+#include "catalog/SystemPageReclaim.h"
 #include "catalog/SystemRecord.h"
 #include "catalog/SystemTableReaders.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
 #include "engine/CBootPage.h"
 #include "engine/DatabaseFile.h"
+#include "engine/SystemObjects.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ constexpr std::int32_t kIndexes = 54;           // sysidxstats
 constexpr std::int32_t kIndexColumns = 55;      // sysiscols
 constexpr std::int32_t kObjectReferences = 74;  // syssingleobjrefs
 constexpr std::int32_t kMoreColumns = 2187;
+constexpr std::int32_t kAllocationPages = 99;  // file header, PFS, GAM, boot...: no rows
 }  // namespace sysobj
 
 constexpr std::int32_t kFirstUserObjectId = 100;
@@ -227,7 +230,16 @@ std::unique_ptr<Catalog> buildCatalog(DatabaseFile& file, CKelvraTarnwellProjApp
   Reader reader(file, app, *catalog);
   readBootPage(file);
   catalog->codePage = app.ansiCodePage;
+  // Catalog pages whose header ids were damaged are filed under their table
+  // again before its rows are read: the database files first, since the
+  // secondary files they name are swept before the other tables are read.
+  const std::int32_t databaseFilesId[] = {sysobj::kDatabaseFiles};
+  reclaimSystemPages(file, databaseFilesId, app.stopRequested);
   reader.databaseFiles();
+  std::vector<std::int32_t> catalogTables;
+  for (std::int32_t id : systemobjects::kPrimary)
+    if (id != sysobj::kDatabaseFiles && id != sysobj::kAllocationPages) catalogTables.push_back(id);
+  reclaimSystemPages(file, catalogTables, app.stopRequested);
 
   reader.objects(false);
   const bool legacy = catalog->objects.empty();

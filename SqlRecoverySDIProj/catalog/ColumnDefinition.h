@@ -7,6 +7,9 @@
 
 // physicalOrdinal of a computed column, which is not stored in the row.
 inline constexpr std::int32_t kComputedOrdinal = -99;
+// physicalOrdinal of the one column of a table whose columns the catalog
+// lost: it holds each record's bytes, as varbinary.
+inline constexpr std::int32_t kRawRecordOrdinal = -98;
 
 struct ColumnDefinition {
   std::int32_t columnId = 0;

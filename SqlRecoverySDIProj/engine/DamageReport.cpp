@@ -17,6 +17,11 @@ constexpr std::array<std::string_view, kDamageKindCount> kNames = {
     "loop-cut",
     "other-unit-skipped",
     "stale-copy-skipped",
+    "tail-torn",
+    "header-ids-disagree",
+    "pages-from-sweep",
+    "columns-unknown",
+    "catalog-rows-disagree",
 };
 
 // Tabs and line ends inside a detail would break the one-entry-a-line files.
@@ -81,7 +86,7 @@ bool isRecordKind(DamageKind k) {
 bool isValueKind(DamageKind k) { return k == DamageKind::LargeValueIncomplete || k == DamageKind::XmlValueIncomplete; }
 bool isSkippedPageKind(DamageKind k) {
   return k == DamageKind::PageUnreadable || k == DamageKind::HeaderOutOfRange || k == DamageKind::ChainCut ||
-         k == DamageKind::OtherUnitSkipped || k == DamageKind::StaleCopySkipped;
+         k == DamageKind::OtherUnitSkipped || k == DamageKind::StaleCopySkipped || k == DamageKind::TailTorn;
 }
 }  // namespace
 
@@ -104,6 +109,11 @@ std::size_t DamageReport::pagesSkippedOf(std::int32_t objectId) const {
   for (const DamageEntry& e : entries_)
     if (e.objectId == objectId && isSkippedPageKind(e.kind)) pages.insert({e.fileId, e.page});
   return pages.size();
+}
+
+void DamageReport::forwardTo(DamageSink* target) const {
+  if (target == nullptr) return;
+  for (const DamageEntry& e : entries_) target->report(e);
 }
 
 std::string DamageReport::summaryLine() const {

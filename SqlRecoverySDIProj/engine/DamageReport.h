@@ -27,9 +27,14 @@ enum class DamageKind : std::uint8_t {
   LoopCut,                     // a link led back to a page already walked
   OtherUnitSkipped,            // a page reached for a table belongs to another allocation unit
   StaleCopySkipped,            // an old copy of a moved page, no longer allocated to its table
+  TailTorn,                    // the file ends inside a page: that page is not read
+  HeaderIdsDisagree,           // a system page whose header ids disagree with its chain, IAM and rows
+  PagesFromSweep,              // the catalog cannot say where a table's pages are: the sweep's are read
+  ColumnsUnknown,              // the catalog lost a table's columns: its records are shown as raw bytes
+  CatalogRowsDisagree,         // a table's catalog rows disagree; the one its other rows confirm is used
 };
 
-inline constexpr int kDamageKindCount = 12;
+inline constexpr int kDamageKindCount = 17;
 
 // Short stable names for reports and files ("page-unreadable", ...).
 std::string_view damageKindName(DamageKind kind);
@@ -84,11 +89,15 @@ class DamageReport : public DamageSink {
   std::size_t recordsSkipped() const;
   std::size_t valuesIncomplete() const;
   // Distinct pages of the object that gave no rows because of damage
-  // (unreadable, out of range, cut from a chain, another unit's, stale).
+  // (unreadable, out of range, cut from a chain, another unit's, stale,
+  // torn off the end of the file).
   std::size_t pagesSkippedOf(std::int32_t objectId) const;
   // One line for the end of an export: what was skipped, by kind, or empty
   // when nothing was.
   std::string summaryLine() const;
+
+  // Passes every entry on to another sink (nothing when it is null).
+  void forwardTo(DamageSink* target) const;
 
   // One line per entry: kind, file, page, slot, object, index, offset,
   // detail, separated by tabs (unknown fields empty), after a header line.

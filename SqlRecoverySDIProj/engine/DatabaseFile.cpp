@@ -1,5 +1,8 @@
 #include "engine/DatabaseFile.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/UiPort.h"
 #include "engine/AlignmentProbe.h"
@@ -19,6 +22,9 @@ std::optional<std::vector<std::uint8_t>> DatabaseFile::readRawPage(const PageRef
   std::int64_t count = 0, base = 0, length = 0;
   if (ref.fileId == 1) {
     if (ref.pageNumber == 0 && zero == PageZero::Refused) return std::nullopt;
+    // Its bytes end inside the page: what follows the cut would read as zeros
+    // and its slot array (at the end of the page) is gone with them.
+    if (tornTail && ref.pageNumber >= pageCount) return std::nullopt;
     from = source.get();
     count = pageCount;
     base = baseOffset;
@@ -88,8 +94,18 @@ void openInto(DatabaseFile& file, const MapLoader& loadMaps) {
   file.baseOffset = file.fileLength % page::kSize;
   file.extentCount = file.pageCount / page::kPagesPerExtent;
 
+  const std::int64_t remainder = file.baseOffset;
   if (auto base = probeAlignment(*file.source, file.pageCount, file.baseOffset, ui, file.app())) {
     file.baseOffset = *base;
+  }
+  if (remainder != 0 && file.baseOffset == 0) {
+    file.tornTail = true;
+    DamageEntry e;
+    e.kind = DamageKind::TailTorn;
+    e.fileId = 1;
+    e.page = static_cast<std::int32_t>(std::min<std::int64_t>(file.pageCount, INT32_MAX));
+    e.detail = "the file ends " + std::to_string(remainder) + " bytes into this page; the torn page is not read";
+    file.findings.report(e);
   }
 
   bool swept = false;
@@ -102,7 +118,8 @@ void openInto(DatabaseFile& file, const MapLoader& loadMaps) {
     file.iamPages.clear();
     SweepFiling filing{systemobjects::kPrimary, true, std::int16_t{1}};
     swept = sweepPages(*file.source, file.baseOffset, file.pageCount, filing,
-                       SweepMaps{file.systemPages, file.dataPages, file.iamPages}, ui, file.app()) > 0;
+                       SweepMaps{file.systemPages, file.dataPages, file.iamPages}, ui, file.app(),
+                       file.tornTail ? SweepTail::Skip : SweepTail::Read) > 0;
   }
   if (!swept) {
     ui.openError(kNotADatabaseText);

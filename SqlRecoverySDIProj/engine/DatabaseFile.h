@@ -12,6 +12,7 @@
 
 #include "engine/ByteSource.h"
 #include "engine/CPage_Header.h"
+#include "engine/DamageReport.h"
 #include "engine/PageRef.h"
 #include "engine/SecondaryFile.h"
 
@@ -40,6 +41,10 @@ class DatabaseFile {
   std::int64_t pageCount = 0;
   std::int64_t baseOffset = 0;
   std::int64_t extentCount = 0;
+  // The file was cut inside its last page (pages start at 0 and the length
+  // leaves a remainder): the torn page at position pageCount is neither
+  // swept nor read.
+  bool tornTail = false;
   std::u16string databaseName;  // set from the boot page
 
   // Pages of the system object ids whose header index id is 0 or 1.
@@ -55,6 +60,11 @@ class DatabaseFile {
   bool opened = false;
   std::uint8_t scanMode = 0;  // stored for the browsing and export code
 
+  // What the open and the catalog met that concerns the file rather than
+  // one table (a torn tail, system pages whose header ids disagree with
+  // their place). The run passes it on to its damage sink.
+  DamageReport findings;
+
   // The most recent page kept by readHeaderKeepingPage.
   std::vector<std::uint8_t> currentPage;
 
@@ -63,8 +73,8 @@ class DatabaseFile {
   ByteSourceOpener openSource = &openFileByteSource;
 
   // 8193 bytes (the page and a trailing zero) or nothing when the address is
-  // outside its file, its file id is unknown, or the file does not open. A
-  // short read leaves zeros.
+  // outside its file, its file id is unknown, the file does not open, or it
+  // is the torn last page of the primary file. A short read leaves zeros.
   std::optional<std::vector<std::uint8_t>> readRawPage(const PageRef& ref, PageZero zero = PageZero::Refused) const;
   // Decoded header of a page, or nothing when it cannot be read.
   std::optional<CPage_Header> readPageHeader(const PageRef& ref) const;

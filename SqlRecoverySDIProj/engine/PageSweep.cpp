@@ -37,7 +37,7 @@ bool fileSweptPage(std::span<const std::uint8_t> bytes, std::int32_t p, const Sw
 }
 
 std::int64_t sweepPages(const ByteSource& source, std::int64_t base, std::int64_t pageCount, const SweepFiling& filing,
-                        SweepMaps maps, UiPort& ui, CKelvraTarnwellProjApp& app) {
+                        SweepMaps maps, UiPort& ui, CKelvraTarnwellProjApp& app, SweepTail tail) {
   ui.progressRange(0, progressValue(pageCount));
   ui.progressPosition(0);
   ui.statusText(u"Mapping Database Objects...........");
@@ -45,7 +45,7 @@ std::int64_t sweepPages(const ByteSource& source, std::int64_t base, std::int64_
   std::int64_t counted = 0;
   std::int64_t step = progressStep(pageCount);
   // Page numbers are 32-bit; positions beyond that cannot be addressed.
-  std::int64_t last = std::min<std::int64_t>(pageCount, INT32_MAX);
+  std::int64_t last = std::min<std::int64_t>(tail == SweepTail::Skip ? pageCount - 1 : pageCount, INT32_MAX);
   PageStream stream(source, static_cast<std::uint64_t>(base));
   for (std::int64_t p = 0; p <= last && !app.stopRequested.load(); ++p) {
     if (fileSweptPage(stream.next(), static_cast<std::int32_t>(p), filing, maps)) ++counted;

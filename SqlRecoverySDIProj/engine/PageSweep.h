@@ -29,8 +29,13 @@ struct SweepMaps {
 // Returns true when it was filed as a system page.
 bool fileSweptPage(std::span<const std::uint8_t> page, std::int32_t p, const SweepFiling& filing, SweepMaps maps);
 
+// Whether the sweep reads position pageCount (the bytes after the last
+// whole page, or zeros); a torn last page is skipped.
+enum class SweepTail { Read, Skip };
+
 // Sweeps positions 0..pageCount (the last one reads the partial tail or
-// zeros) from base, sending the mapping notifications. Returns the number of
-// system pages filed. Ends early on a stop request.
+// zeros, unless tail says Skip) from base, sending the mapping
+// notifications. Returns the number of system pages filed. Ends early on a
+// stop request.
 std::int64_t sweepPages(const ByteSource& source, std::int64_t base, std::int64_t pageCount, const SweepFiling& filing,
-                        SweepMaps maps, UiPort& ui, CKelvraTarnwellProjApp& app);
+                        SweepMaps maps, UiPort& ui, CKelvraTarnwellProjApp& app, SweepTail tail = SweepTail::Read);

@@ -1,9 +1,32 @@
 #include "rows/TablePageWalk.h"
 
+#include <algorithm>
+
 #include "catalog/Catalog.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "engine/DatabaseFile.h"
 #include "engine/PrimaryRecordPage.h"
+#include "rows/NumberText.h"
+
+std::vector<MaterializedRow> rawRecordRows(const RecordPage& page, const ColumnDefinition& rawColumn,
+                                           const RowMaterializer& materializer) {
+  std::vector<MaterializedRow> rows;
+  const std::size_t limit = std::min<std::size_t>(page.records.size(), page.header.slotCount);
+  for (std::size_t slot = 0; slot < limit; ++slot) {
+    const CRecord* record = page.records[slot].get();
+    if (record == nullptr || !record->rawRecord || !materializer.takesRecord(*record)) continue;
+    MaterializedRow row;
+    MaterializedColumn column(rawColumn);
+    column.valueText = numtext::hexText(ByteView(*record->rawRecord), true);
+    row.columns.push_back(std::move(column));
+    row.page = PageRef{page.header.pageIdFileId, page.header.pageId, 0, 0};
+    row.slot = static_cast<int>(slot);
+    row.isGhost = record->isGhostLike;
+    row.origin = record->origin();
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
 
 TablePageWalk::TablePageWalk(const DatabaseFile& file, const Catalog& catalog, const TableDefinition& table,
                              const CKelvraTarnwellProjApp& app, ScriptExportContext* script, RowPurpose purpose,
@@ -31,7 +54,9 @@ void TablePageWalk::deliver(WalkedPage& walked, const PageRowsConsumer& consumer
   PrimaryRecordPage page(std::move(walked.raw));
   if (!page.headerValid) return;
   page.load(readOptions_);
-  std::vector<MaterializedRow> rows = materializer_.materializePage(page, table_.columns, variant_, purpose_);
+  std::vector<MaterializedRow> rows = table_.columnsLost && !table_.columns.empty()
+                                          ? rawRecordRows(page, table_.columns.front(), materializer_)
+                                          : materializer_.materializePage(page, table_.columns, variant_, purpose_);
   for (auto& row : rows) row.page = walked.ref;
   rowsDelivered += static_cast<std::int64_t>(rows.size());
   consumer(walked.ref, rows);
@@ -40,6 +65,8 @@ void TablePageWalk::deliver(WalkedPage& walked, const PageRowsConsumer& consumer
 WalkKind TablePageWalk::run(const PageRowsConsumer& consumer) { return run(consumer, app_.advancedRecovery()); }
 
 WalkKind TablePageWalk::run(const PageRowsConsumer& consumer, bool advancedMode) {
+  if (readOptions_.damage != nullptr)
+    for (const DamageEntry& e : table_.catalogDamage) readOptions_.damage->report(e);
   for (const WalkStep& step : walker_.steps(advancedMode, WalkFor::Rows)) {
     if (app_.stopRequested.load() != 0) break;
     if (!walker_.walk(step, [&](WalkedPage& page) { deliver(page, consumer); })) continue;

@@ -26,6 +26,13 @@ struct ScriptExportContext;
 // Receives the rows of one page (possibly none) after it was read.
 using PageRowsConsumer = std::function<void(const PageRef& page, std::vector<MaterializedRow>& rows)>;
 
+// The rows of a loaded page of a table whose columns the catalog lost: one
+// row per record the run takes (as the materializer decides), whose one
+// column (rawColumn, kRawRecordOrdinal) holds the record's bytes as
+// "0x" and upper-case hexadecimal digits.
+std::vector<MaterializedRow> rawRecordRows(const RecordPage& page, const ColumnDefinition& rawColumn,
+                                           const RowMaterializer& materializer);
+
 class TablePageWalk {
  public:
   // table: a definition built by the catalog (buildTableDefinition).
@@ -35,7 +42,8 @@ class TablePageWalk {
                 RowPurpose purpose = RowPurpose::TableRows, DamageSink* damage = nullptr);
 
   // Tries the walks the run's recovery mode and the layout choose, in order,
-  // until one could run. Returns the walk that ran (Legacy for any walk of
+  // until one could run. What the catalog could not say about the table is
+  // reported first. Returns the walk that ran (Legacy for any walk of
   // the 7.0/2000 layout but the page list), None when none could.
   WalkKind run(const PageRowsConsumer& consumer);
   // Same with the mode given by the caller.

@@ -23,31 +23,18 @@ constexpr std::uint8_t kPfsAllocated = 0x40;
 
 PageRef bare(const PageRef& ref) { return PageRef{ref.fileId, ref.pageNumber, 0, 0}; }
 
-// The page types a server writes: data, index, text mix, text tree, sort,
-// GAM, SGAM, IAM, PFS, boot, file header, differential and bulk-changed
-// maps.
-bool knownPageType(int type) {
-  switch (type) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 13:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-      return true;
-    default:
-      return false;
-  }
+// Two headers name the same allocation unit: the same object id, and the
+// same index id, or index id 0 beside an index id below 256 (data pages of
+// units carried over from SQL Server 2000 keep 0 among pages that carry the
+// unit's own index id).
+bool sameUnit(const CPage_Header& a, const CPage_Header& b) {
+  if (a.objectId != b.objectId) return false;
+  if (a.indexId == b.indexId) return true;
+  return (a.indexId == 0 && b.indexId < kFirstMintedIndexId) || (b.indexId == 0 && a.indexId < kFirstMintedIndexId);
+}
+
+std::string unitText(const CPage_Header& h) {
+  return "object " + std::to_string(h.objectId) + " index " + std::to_string(h.indexId);
 }
 
 }  // namespace
@@ -107,6 +94,9 @@ std::vector<WalkStep> TablePageWalker::steps(bool advancedMode, WalkFor purpose)
         if (usable(ref)) return {{K::Iam, bare(ref)}};
     return {};
   }
+  // The catalog cannot say where the table's pages are: the pages the sweep
+  // found for it are all there is (the definition reports why).
+  if (table_.pagesFromSweep) return {{K::PageList, {}}};
   const AllocUnitEntry& unit = table_.chosenAllocUnit;
   const PageRef first = bare(unit.firstPage);
   const PageRef firstIam = bare(unit.firstIamPage);
@@ -221,6 +211,7 @@ bool TablePageWalker::walkChain(const PageRef& start, const WalkedPageVisitor& v
   chainCut = false;
   std::set<PageKey> visited;
   PageRef current = bare(start);
+  CPage_Header startHeader;
   while (current.pageNumber != 0 && !stopped()) {
     if (!visited.insert({current.fileId, current.pageNumber}).second) {
       report(DamageKind::LoopCut, current, "page chain links back to a page it walked");
@@ -242,6 +233,19 @@ bool TablePageWalker::walkChain(const PageRef& start, const WalkedPageVisitor& v
       if (!ran) return false;
       break;
     }
+    // The first page is the one the catalog names; every page a link leads
+    // to must be of the same unit, or a damaged link would hand another
+    // table's rows out as this table's.
+    if (ran) {
+      const std::string why = linkedPageRefused(page, startHeader, bare(start));
+      if (!why.empty()) {
+        report(DamageKind::OtherUnitSkipped, current, "page chain cut: " + why);
+        chainCut = true;
+        break;
+      }
+    } else {
+      startHeader = page.header;
+    }
     ran = true;
     const PageRef next{page.header.nextPageFileId, page.header.nextPage, 0, 0};
     offer(page, Check::None, visit);
@@ -255,6 +259,29 @@ bool TablePageWalker::walkChain(const PageRef& start, const WalkedPageVisitor& v
   return ran;
 }
 
+std::string TablePageWalker::linkedPageRefused(const WalkedPage& page, const CPage_Header& startHeader,
+                                               const PageRef& start) {
+  const CPage_Header& h = page.header;
+  // Real files keep pages whose header names an older unit id than the
+  // catalog's (the catalog's first page among them): a chain that starts on
+  // such a page runs on pages of its start's unit.
+  if (!belongsToTable(h) && !sameUnit(h, startHeader))
+    return "linked page is a data page of " + unitText(h) + ", not of the table's allocation unit";
+  if (!unitIam_) {
+    unitIam_.emplace();
+    const PageRef firstIam = bare(table_.chosenAllocUnit.firstIamPage);
+    if (usable(firstIam)) {
+      const IamChain chain = iamChainPages(file_, firstIam, &stopRequested_, nullptr);
+      unitIamRead_ = chain.iamPagesRead > 0;
+      for (const PageRef& p : chain.pages) unitIam_->insert({p.fileId, p.pageNumber});
+    }
+  }
+  // The IAM speaks for the chain only where it lists the chain's first page.
+  if (!unitIamRead_ || !unitIam_->count({start.fileId, start.pageNumber})) return {};
+  if (unitIam_->count({page.ref.fileId, page.ref.pageNumber})) return {};
+  return "linked page carries the unit's ids but the unit's IAM does not allocate it";
+}
+
 bool TablePageWalker::walkIam(const PageRef& firstIam, Check extentCheck, const WalkedPageVisitor& visit) {
   const IamChain chain = iamChainPages(file_, firstIam, &stopRequested_, damage_);
   if (chain.iamPagesRead == 0) return false;
@@ -265,7 +292,7 @@ bool TablePageWalker::walkIam(const PageRef& firstIam, Check extentCheck, const 
     // Index, IAM and large-value pages share the unit's extents; a page the
     // free-space map calls allocated that is no page at all (zeroed, or a
     // type no page has) was the table's and is lost.
-    if (!knownPageType(page.header.type) && pfsSaysAllocated(ref)) {
+    if (!page::isKnownType(page.header.type) && pfsSaysAllocated(ref)) {
       report(DamageKind::HeaderOutOfRange, ref,
              "page allocated to the table holds no valid page (type " + std::to_string(page.header.type) + ")");
       continue;

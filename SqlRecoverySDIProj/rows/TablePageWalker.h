@@ -1,9 +1,11 @@
 #pragma once
 // The one place that decides which pages hold a table's rows and in what
-// order: the next-page chain of a clustered index (continued through the
-// unit's IAM pages when it is cut), the IAM pages of a heap, every page the
-// sweep found (advanced mode), and the guarded chain of the 7.0/2000 layout
-// with its filter of stale page copies. Every reader of rows (the exports,
+// order: the next-page chain of a clustered index (cut where a link leads to
+// a page of another unit, or one the unit's IAM does not allocate, and
+// continued through the unit's IAM pages when it is cut), the IAM pages of a
+// heap, every page the sweep found (advanced mode, and standard mode when
+// the catalog cannot say where the pages are), and the guarded chain of the
+// 7.0/2000 layout with its filter of stale page copies. Every reader of rows (the exports,
 // the command line, the records view) walks through it, so a rule about
 // pages is made, and mended, once.
 //
@@ -14,7 +16,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -94,6 +98,11 @@ class TablePageWalker {
   void readAndOffer(const PageRef& ref, Check check, const WalkedPageVisitor& visit);
 
   bool walkChain(const PageRef& start, const WalkedPageVisitor& visit);
+  // Why a page reached by a next-page link is not the table's (empty when it
+  // is): its header names another unit than the table's and the chain's
+  // first page, or the unit's IAM, which lists the first page, does not
+  // list it.
+  std::string linkedPageRefused(const WalkedPage& page, const CPage_Header& startHeader, const PageRef& start);
   bool walkIam(const PageRef& firstIam, Check extentCheck, const WalkedPageVisitor& visit);
   void walkPageList(const WalkedPageVisitor& visit);
   void walkLegacyChain(const PageRef& start, const WalkedPageVisitor& visit);
@@ -108,4 +117,8 @@ class TablePageWalker {
   DamageSink* damage_;
   std::set<PageKey> delivered_;
   std::map<PageKey, std::vector<std::uint8_t>> pfsPages_;
+  // The pages the table's unit's IAM chain allocates (read when a chain
+  // first needs them) and whether any IAM page of it could be read.
+  std::optional<std::set<PageKey>> unitIam_;
+  bool unitIamRead_ = false;
 };

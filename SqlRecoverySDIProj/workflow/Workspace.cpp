@@ -121,7 +121,11 @@ int Workspace::runScan() {
   line(u"Scanning of file starts...");
 
   const MapLoader loader = app_.snapshotMode == 1 ? snapshotMapLoader : MapLoader{};
-  if (!runEngineEntry(path, engineHolder, app_, ui_, loader)) {
+  const bool entered = runEngineEntry(path, engineHolder, app_, ui_, loader);
+  // What the open and the catalog met in the file as a whole (a torn tail,
+  // catalog pages whose header ids disagree) belongs in the run's report.
+  if (engineHolder.databaseFile) engineHolder.databaseFile->findings.forwardTo(damage);
+  if (!entered) {
     failRun(true, kScanTerminatedText);
     return 0;
   }

@@ -79,9 +79,9 @@ TEST(DatabaseFile, JunkBeforePageZeroKeepsTheTentativeBase) {
   EXPECT_EQ(f->systemPages.at(7).front().pageNumber, 8);
 }
 
-// A cut-off tail: the pages start at 0, found only by the second phase; the
-// partial last page is still swept.
-TEST(DatabaseFile, TruncatedFileSettlesBaseZeroAndKeepsThePartialPage) {
+// A cut-off tail: the pages start at 0, and the partial last page is torn:
+// it is reported, neither swept nor read.
+TEST(DatabaseFile, TruncatedFileSettlesBaseZeroAndLeavesTheTornPageUnread) {
   EngineRun r;
   auto b = minimalFile(30);
   b.addPage(pageOf(29, 600, 1));
@@ -90,22 +90,25 @@ TEST(DatabaseFile, TruncatedFileSettlesBaseZeroAndKeepsThePartialPage) {
   ASSERT_TRUE(f->opened);
   EXPECT_EQ(f->baseOffset, 0);
   EXPECT_EQ(f->pageCount, 29);
-  ASSERT_EQ(f->dataPages.count(600), 1u);
-  EXPECT_EQ(f->dataPages.at(600).front().pageNumber, 29);
-  auto partial = f->readRawPage(PageRef{1, 29});
-  ASSERT_TRUE(partial);
-  EXPECT_EQ((*partial)[24], 600 & 0xFF);
-  EXPECT_EQ((*partial)[600], 0);  // beyond the cut: zeros
+  EXPECT_TRUE(f->tornTail);
+  EXPECT_EQ(f->dataPages.count(600), 0u);
+  EXPECT_FALSE(f->readRawPage(PageRef{1, 29}));
+  EXPECT_TRUE(f->readRawPage(PageRef{1, 28}));
+  ASSERT_EQ(f->findings.count(DamageKind::TailTorn), 1u);
+  EXPECT_EQ(f->findings.entries().front().page, 29);
 }
 
-TEST(DatabaseFile, NoPageWithItsOwnNumberKeepsTheTentativeBase) {
+// No page carries its own number at either offset: the evidence is even, and
+// even evidence keeps the pages at 0.
+TEST(DatabaseFile, NoPageWithItsOwnNumberPrefersBaseZero) {
   EngineRun r;
   synth::FileBuilder b;
   b.setMinimumPageCount(20);
   b.putPage(3, pageOf(99, 7, 0).build());  // number 99 at position 3
   b.truncateTo(20 * 8192 - 100);
   auto f = openBytes(b.bytes(), r.ui, r.app);
-  EXPECT_EQ(f->baseOffset, 8092);
+  EXPECT_EQ(f->baseOffset, 0);
+  EXPECT_TRUE(f->tornTail);
 }
 
 TEST(DatabaseFile, NotificationsComeInOrder) {

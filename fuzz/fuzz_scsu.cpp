@@ -1,0 +1,9 @@
+// Drives the SCSU decoder of compressed Unicode values with arbitrary
+// bytes: it must neither crash nor read outside them.
+
+#include "fuzz/ValueFuzzTargets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzztargets::scsuText(data, size);
+  return 0;
+}

@@ -1,14 +1,14 @@
 #include "engine/ExtentAllocationMap.h"
 
-ExtentAllocationMap::ExtentAllocationMap(std::vector<std::uint8_t> bytes)
-    : CPage(std::move(bytes)), extentFlags(kExtentsPerInterval, 0) {
+#include <algorithm>
+
+ExtentAllocationMap::ExtentAllocationMap(std::vector<std::uint8_t> bytes) : CPage(std::move(bytes)) {
   if (slots.size() < 2) return;
   ByteView bitmap = recordFixedData(1);
-  for (std::size_t i = 0; i < bitmap.size() && extentFlagCount < kExtentsPerInterval; ++i) {
-    std::uint8_t byte = bitmap.u8Or(i);
-    for (int bit = 0; bit < 8 && extentFlagCount < kExtentsPerInterval; ++bit)
-      extentFlags[static_cast<std::size_t>(extentFlagCount++)] = static_cast<std::uint8_t>((byte >> bit) & 1u);
-  }
+  const std::size_t bytesKept = std::min<std::size_t>(bitmap.size(), kExtentsPerInterval / 8);
+  extentBits.resize(bytesKept);
+  for (std::size_t i = 0; i < bytesKept; ++i) extentBits[i] = bitmap.u8Or(i);
+  extentFlagCount = static_cast<std::int32_t>(bytesKept * 8);
 }
 
 ByteView ExtentAllocationMap::recordFixedData(std::size_t slot) const {

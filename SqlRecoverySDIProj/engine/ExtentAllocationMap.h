@@ -15,9 +15,15 @@ class ExtentAllocationMap : public CPage {
 
   explicit ExtentAllocationMap(std::vector<std::uint8_t> buffer);
 
-  // One byte per extent of the interval (1 = allocated to this unit).
-  std::vector<std::uint8_t> extentFlags;
-  // How many flags came from the bitmap.
+  // Whether extent i of the interval is allocated (false beyond the bitmap).
+  bool extentAllocated(std::int32_t i) const {
+    return i >= 0 && i < extentFlagCount && ((extentBits[static_cast<std::size_t>(i) / 8] >> (i % 8)) & 1u) != 0;
+  }
+  // The bitmap as stored, one bit per extent, least significant bit first
+  // (kept packed: IAM pages are read by the thousand, and unpacking every
+  // interval's 63904 extents cost more than reading the pages).
+  std::vector<std::uint8_t> extentBits;
+  // How many extents the bitmap describes.
   std::int32_t extentFlagCount = 0;
 
  protected:

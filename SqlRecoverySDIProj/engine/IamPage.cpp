@@ -53,7 +53,12 @@ std::vector<ExtentRange> allocatedExtents(const IamPage& iam, std::int64_t exten
   std::vector<ExtentRange> ranges;
   std::int64_t firstExtent = base / 8;
   for (std::int32_t i = 0; i < iam.extentFlagCount && firstExtent + i < extentCount; ++i) {
-    if (!iam.extentFlags[static_cast<std::size_t>(i)]) continue;
+    // Most of a bitmap is zero: skip it a byte at a time.
+    if (i % 8 == 0 && iam.extentBits[static_cast<std::size_t>(i) / 8] == 0) {
+      i += 7;
+      continue;
+    }
+    if (!iam.extentAllocated(i)) continue;
     std::int64_t first = base + 8 * static_cast<std::int64_t>(i);
     if (first + 7 > INT32_MAX) break;
     ExtentRange r;

@@ -124,7 +124,13 @@ Commands:
                             does (<BINARY DATA>, <BIG BINARY DATA>)
       --with-origin         three leading fields: _origin (live, deleted,
                             deep-scan), _page (file:page) and _slot
-  dump FILE OUTDIR [--with-origin]
+      --skip-suspect-pages  leave out the rows of suspect pages: pages whose
+                            checksum or torn-page bits fail, or whose slot
+                            array points records at overlapping bytes or
+                            outside the record area (without it such rows
+                            are kept, and dump and report mark each one as
+                            suspect-page-row with its page and slot)
+  dump FILE OUTDIR [--with-origin] [--skip-suspect-pages]
                             every user table into OUTDIR: <stem>.schema.tsv (name,
                             type, 1/0 nullable, key marks per column),
                             <stem>.rows.tsv (one line per row, fields as rows

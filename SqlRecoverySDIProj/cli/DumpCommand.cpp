@@ -1,5 +1,6 @@
-// vantrelsql-cli dump FILE OUTDIR [--with-origin]: every user table's schema and rows as
-// tab-separated files, the list of tables and what damage cost.
+// vantrelsql-cli dump FILE OUTDIR [--with-origin] [--skip-suspect-pages]: every user
+// table's schema and rows as tab-separated files, the list of tables and what
+// damage cost.
 
 #include <sstream>
 #include <string>
@@ -15,14 +16,17 @@
 int runDumpCommand(CliContext& ctx) {
   std::vector<std::string> words;
   bool withOrigin = false;
+  bool skipSuspect = false;
   for (const std::string& a : ctx.options.args) {
     if (a == "--with-origin")
       withOrigin = true;
+    else if (a == "--skip-suspect-pages")
+      skipSuspect = true;
     else
       words.push_back(a);
   }
   if (words.size() != 2) {
-    ctx.err << "vantrelsql-cli: usage: dump FILE OUTDIR [--with-origin]\n";
+    ctx.err << "vantrelsql-cli: usage: dump FILE OUTDIR [--with-origin] [--skip-suspect-pages]\n";
     return 2;
   }
   DamageReport damage;
@@ -31,9 +35,9 @@ int runDumpCommand(CliContext& ctx) {
   CliProgressBar bar(ctx.err, ctx.progress);
   // Held back until the bar is gone from the line.
   std::ostringstream problems;
-  const bool written =
-      tabledump::dumpDatabase(*session.file, *session.catalog, ctx.app, words[1], problems, &damage, withOrigin,
-                              [&bar](int done, int total, std::int64_t rows) { bar.update(done, total, rows); });
+  const bool written = tabledump::dumpDatabase(
+      *session.file, *session.catalog, ctx.app, words[1], problems, &damage, withOrigin,
+      [&bar](int done, int total, std::int64_t rows) { bar.update(done, total, rows); }, skipSuspect);
   bar.clear();
   ctx.err << problems.str();
   return written ? 0 : 1;

@@ -1,6 +1,7 @@
 // vantrelsql-cli rows FILE TABLE [--limit N] [--display] [--format tsv|csv|json|jsonl]
-// [--with-origin]: the rows of a user or system table through the table's
-// page walk, with --with-origin each led by where it came from.
+// [--with-origin] [--skip-suspect-pages]: the rows of a user or system table
+// through the table's page walk, with --with-origin each led by where it came
+// from, with --skip-suspect-pages without the rows of suspect pages.
 
 #include <cstdlib>
 #include <optional>
@@ -25,6 +26,7 @@ struct RowsArgs {
   std::optional<long long> limit;
   bool display = false;
   bool withOrigin = false;
+  bool skipSuspect = false;
   Format format = Format::Tsv;
   std::string error;
 };
@@ -39,6 +41,8 @@ RowsArgs parseRowsArgs(const std::vector<std::string>& args, bool json) {
       r.display = true;
     } else if (a == "--with-origin") {
       r.withOrigin = true;
+    } else if (a == "--skip-suspect-pages") {
+      r.skipSuspect = true;
     } else if (a == "--limit" || a == "--format") {
       if (i + 1 >= args.size()) {
         r.error = a + " needs a value";
@@ -73,7 +77,9 @@ RowsArgs parseRowsArgs(const std::vector<std::string>& args, bool json) {
     }
   }
   if (words.size() != 2) {
-    r.error = "usage: rows FILE TABLE [--limit N] [--display] [--format tsv|csv|json|jsonl] [--with-origin]";
+    r.error =
+        "usage: rows FILE TABLE [--limit N] [--display] [--format tsv|csv|json|jsonl] [--with-origin] "
+        "[--skip-suspect-pages]";
     return r;
   }
   r.file = words[0];
@@ -135,6 +141,7 @@ int runRowsCommand(CliContext& ctx) {
   long long written = 0;
   bool first = true;
   TablePageWalk walk(*session.file, catalog, catalog.current, ctx.app);
+  walk.skipSuspectPages = args.skipSuspect;
   walk.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
     for (const MaterializedRow& row : rows) {
       if (args.limit && written >= *args.limit) {

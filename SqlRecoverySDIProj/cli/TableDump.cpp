@@ -87,9 +87,10 @@ std::string rowCountText(const TableTotals& totals, bool deletedShown) {
 
 TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const CKelvraTarnwellProjApp& app,
                       std::ostream& out, DamageSink* damage, bool withOrigin,
-                      const std::function<void(std::int64_t rows)>& pageDone) {
+                      const std::function<void(std::int64_t rows)>& pageDone, bool skipSuspectPages) {
   TableTotals totals;
   TablePageWalk walk(file, catalog, catalog.current, app, nullptr, RowPurpose::TableRows, damage);
+  walk.skipSuspectPages = skipSuspectPages;
   walk.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
     ++totals.pages;
     for (const MaterializedRow& row : rows) {
@@ -112,7 +113,7 @@ TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const CK
 
 bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
                   const std::filesystem::path& folder, std::ostream& err, DamageReport* damage, bool withOrigin,
-                  const DumpProgress& progress) {
+                  const DumpProgress& progress, bool skipSuspectPages) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   std::ofstream list(folder / "tables.tsv", std::ios::binary | std::ios::trunc);
@@ -148,7 +149,7 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
       return false;
     }
     for (const ColumnDefinition& c : catalog.current.columns) schema << schemaLineOf(c) << "\n";
-    const TableTotals totals = writeRows(file, catalog, app, rows, damage, withOrigin, tell);
+    const TableTotals totals = writeRows(file, catalog, app, rows, damage, withOrigin, tell, skipSuspectPages);
     ++tablesDone;
     rowsBefore += totals.rows;
     tell(0);

@@ -54,10 +54,10 @@ std::string rowCountText(const TableTotals& totals, bool deletedShown);
 // through the table's walk; each page's rows are written and released
 // before the next page is read. withOrigin: each line starts with the
 // origin fields. pageDone (optional) gets the rows written so far after
-// each page.
+// each page. skipSuspectPages: rows of suspect pages are left out.
 TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const CKelvraTarnwellProjApp& app,
                       std::ostream& rows, DamageSink* damage = nullptr, bool withOrigin = false,
-                      const std::function<void(std::int64_t rows)>& pageDone = {});
+                      const std::function<void(std::int64_t rows)>& pageDone = {}, bool skipSuspectPages = false);
 
 // How far a dump is: tables done of the total, rows written.
 using DumpProgress = std::function<void(int tablesDone, int tablesTotal, std::int64_t rows)>;
@@ -69,8 +69,9 @@ using DumpProgress = std::function<void(int tablesDone, int tablesTotal, std::in
 // cannot be written.
 // With deleted rows shown, tables.tsv also gives each table's deleted rows.
 // progress (optional) is told after each page and each table.
+// skipSuspectPages: as for writeRows.
 bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
                   const std::filesystem::path& folder, std::ostream& err, DamageReport* damage = nullptr,
-                  bool withOrigin = false, const DumpProgress& progress = {});
+                  bool withOrigin = false, const DumpProgress& progress = {}, bool skipSuspectPages = false);
 
 }  // namespace tabledump

@@ -22,6 +22,7 @@ constexpr std::array<std::string_view, kDamageKindCount> kNames = {
     "pages-from-sweep",
     "columns-unknown",
     "catalog-rows-disagree",
+    "suspect-page-row",
 };
 
 // Tabs and line ends inside a detail would break the one-entry-a-line files.

@@ -32,9 +32,10 @@ enum class DamageKind : std::uint8_t {
   PagesFromSweep,              // the catalog cannot say where a table's pages are: the sweep's are read
   ColumnsUnknown,              // the catalog lost a table's columns: its records are shown as raw bytes
   CatalogRowsDisagree,         // a table's catalog rows disagree; the one its other rows confirm is used
+  SuspectPageRow,              // a row from a page whose checksum or slot array fails: it may be garbage
 };
 
-inline constexpr int kDamageKindCount = 17;
+inline constexpr int kDamageKindCount = 18;
 
 // Short stable names for reports and files ("page-unreadable", ...).
 std::string_view damageKindName(DamageKind kind);

@@ -1,6 +1,7 @@
 #include "rows/RowMaterializer.h"
 
 #include <algorithm>
+#include <string>
 
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/TypeClass.h"
@@ -73,6 +74,14 @@ void RowMaterializer::RowDamage::report(const DamageEntry& entry) {
   if (target == nullptr) return;
   DamageEntry e = entry;
   if (e.page < 0) {
+    e.fileId = page.fileId;
+    e.page = page.pageNumber;
+    e.slot = slot;
+  } else if (e.kind == DamageKind::LargeValueIncomplete && (e.fileId != page.fileId || e.page != page.pageNumber)) {
+    // The row whose value came out short is what a user looks for; the lost
+    // piece's place goes into the detail.
+    e.detail += " (piece at " + std::to_string(e.fileId) + ":" + std::to_string(e.page) +
+                (e.slot >= 0 ? " slot " + std::to_string(e.slot) : std::string()) + ")";
     e.fileId = page.fileId;
     e.page = page.pageNumber;
     e.slot = slot;

@@ -6,7 +6,32 @@
 #include "common/CKelvraTarnwellProjApp.h"
 #include "engine/DatabaseFile.h"
 #include "engine/PrimaryRecordPage.h"
+#include "engine/SuspectPage.h"
 #include "rows/NumberText.h"
+
+namespace {
+
+// Each row of a suspect page gets its own entry (page and slot), so that a
+// user can find it; with skip the rows are then left out.
+void markSuspectRows(std::vector<MaterializedRow>& rows, const RecordPage& page, const std::string& why, bool skip,
+                     DamageSink* damage) {
+  if (damage != nullptr) {
+    for (const MaterializedRow& row : rows) {
+      DamageEntry e;
+      e.kind = DamageKind::SuspectPageRow;
+      e.fileId = row.page.fileId;
+      e.page = row.page.pageNumber;
+      e.slot = row.slot;
+      if (row.slot >= 0 && std::size_t(row.slot) < page.slotOffsets.size())
+        e.byteOffset = page.slotOffsets[std::size_t(row.slot)];
+      e.detail = "row from a page whose " + why + (skip ? " (left out)" : "");
+      damage->report(e);
+    }
+  }
+  if (skip) rows.clear();
+}
+
+}  // namespace
 
 std::vector<MaterializedRow> rawRecordRows(const RecordPage& page, const ColumnDefinition& rawColumn,
                                            const RowMaterializer& materializer) {
@@ -51,6 +76,10 @@ TablePageWalk::TablePageWalk(const DatabaseFile& file, const Catalog& catalog, c
 }
 
 void TablePageWalk::deliver(WalkedPage& walked, const PageRowsConsumer& consumer) {
+  // Judged only when someone listens or asks to skip; the protection on the
+  // bytes as read, before the page repairs its torn bits.
+  const bool judge = readOptions_.damage != nullptr || skipSuspectPages;
+  const PageProtection protection = judge ? verifyPageProtection(ByteView(walked.raw)) : PageProtection::None;
   PrimaryRecordPage page(std::move(walked.raw));
   if (!page.headerValid) return;
   page.load(readOptions_);
@@ -58,6 +87,10 @@ void TablePageWalk::deliver(WalkedPage& walked, const PageRowsConsumer& consumer
                                           ? rawRecordRows(page, table_.columns.front(), materializer_)
                                           : materializer_.materializePage(page, table_.columns, variant_, purpose_);
   for (auto& row : rows) row.page = walked.ref;
+  if (judge && !rows.empty()) {
+    const std::string why = suspectPageReason(protection, page, walked.header.slotCount);
+    if (!why.empty()) markSuspectRows(rows, page, why, skipSuspectPages, readOptions_.damage);
+  }
   rowsDelivered += static_cast<std::int64_t>(rows.size());
   consumer(walked.ref, rows);
 }

@@ -52,6 +52,9 @@ class TablePageWalk {
   // Pages read and rows handed over so far.
   std::int64_t pagesRead() const { return walker_.pagesRead; }
   std::int64_t rowsDelivered = 0;
+  // Rows of suspect pages (suspectPageReason) are always marked in the
+  // damage report; with this set they are also left out.
+  bool skipSuspectPages = false;
 
  private:
   void deliver(WalkedPage& page, const PageRowsConsumer& consumer);

@@ -101,7 +101,7 @@ const std::vector<DamageCase>& cases() {
          for (std::size_t p = 0; p * kPage < b.size(); ++p)
            if (b[p * kPage + 1] == 3) std::fill_n(b.begin() + p * kPage, kPage, 0);
        },
-       DamageKind::LargeValueIncomplete, anyPage},
+       DamageKind::LargeValueIncomplete, [](const auto& t) { return std::int64_t(t.dataPages[0]); }},
       {"an xml value cut inside its first element", Shape::XmlValue, [](auto&, const auto&) {},
        DamageKind::XmlValueIncomplete, anyPage},
       {"a data page of another unit among the heap's pages", Shape::Heap,

@@ -11,7 +11,8 @@ PageRowReader::PageRowReader(const DatabaseFile& file, const TableDefinition& ta
       table_(table),
       materializer_(file, app),
       variant_(RowMaterializer::variantFor(table.columns)),
-      cdColumns_(RowMaterializer::cdColumnsOf(table.columns)) {
+      cdColumns_(RowMaterializer::cdColumnsOf(table.columns)),
+      columns_(shareColumns(table.columns)) {
   readOptions_ = RecordReadOptions::fromApp(app);
   readOptions_.legacyLayout = legacyLayout;
   readOptions_.columns = &cdColumns_;
@@ -25,8 +26,7 @@ std::vector<MaterializedRow> PageRowReader::rowsOf(const PageRef& ref) const {
   PrimaryRecordPage page(std::move(*raw));
   if (!page.headerValid || page.header.type != page::kTypeData) return {};
   page.load(readOptions_);
-  std::vector<MaterializedRow> rows =
-      materializer_.materializePage(page, table_.columns, variant_, RowPurpose::TableRows);
+  std::vector<MaterializedRow> rows = materializer_.materializePage(page, columns_, variant_, RowPurpose::TableRows);
   for (auto& row : rows) row.page = PageRef{ref.fileId, ref.pageNumber, 0, 0};
   return rows;
 }

@@ -32,5 +32,7 @@ class PageRowReader {
   RowMaterializer materializer_;
   RowVariant variant_;
   std::vector<CdColumn> cdColumns_;
+  // The table's columns, shared by the rows read.
+  SharedColumns columns_;
   RecordReadOptions readOptions_;
 };

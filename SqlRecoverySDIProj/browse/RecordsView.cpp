@@ -195,7 +195,7 @@ bool RecordsView::stopped(bool paging) const {
 bool RecordsView::takeRow(const MaterializedRow& row, bool paging) {
   const auto& cols = row.columns;
   std::size_t k = 0;
-  while (k < cols.size() && cols[k].physicalOrdinal == kComputedOrdinal) ++k;
+  while (k < cols.size() && cols[k].column().physicalOrdinal == kComputedOrdinal) ++k;
   const bool chainRules = pageSource == WalkKind::Chain;
   auto blank = [chainRules](const std::u16string& t) { return t.empty() || (chainRules && t == u"NULL"); };
 
@@ -203,7 +203,7 @@ bool RecordsView::takeRow(const MaterializedRow& row, bool paging) {
   int empties = (cols[0].valueText.empty() || cols[0].valueText == u"NULL") ? 1 : 0;
   if (k < cols.size()) cells.push_back(cols[k].valueText);
   for (std::size_t j = k + 1; j < cols.size(); ++j) {
-    if (cols[j].physicalOrdinal == kComputedOrdinal) continue;
+    if (cols[j].column().physicalOrdinal == kComputedOrdinal) continue;
     cells.push_back(cols[j].valueText);
     if (blank(cols[j].valueText)) ++empties;
   }

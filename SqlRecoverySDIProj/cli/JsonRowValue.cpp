@@ -37,7 +37,7 @@ bool isJsonNumber(const std::string& t, bool integerOnly) {
 std::string jsonValue(const MaterializedColumn& value) {
   if (value.isNull) return "null";
   const std::string t = wide::toUtf8(value.valueText);
-  switch (value.typeIndex) {
+  switch (value.column().typeIndex) {
     case tc::kTinyInt:
     case tc::kSmallInt:
     case tc::kInt:
@@ -68,7 +68,7 @@ std::string jsonRowObject(const MaterializedRow& row, bool withOrigin) {
   }
   for (std::size_t i = 0; i < row.columns.size(); ++i) {
     const MaterializedColumn& c = row.columns[i];
-    line += (i ? "," : "") + jsonString(wide::toUtf8(c.name)) + ":" + jsonValue(c);
+    line += (i ? "," : "") + jsonString(wide::toUtf8(c.column().name)) + ":" + jsonValue(c);
   }
   return line + "}";
 }

@@ -14,6 +14,7 @@
 #include "cli/TableDump.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
+#include "rows/PageRowsPipeline.h"
 #include "rows/TablePageWalk.h"
 
 namespace {
@@ -130,9 +131,8 @@ int runRowsCommand(CliContext& ctx) {
     if (args.withOrigin)
       for (const std::string& f : tabledump::kOriginFieldNames) line += f + (args.format == Format::Csv ? "," : "\t");
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      MaterializedColumn n(columns[i]);
-      n.valueText = columns[i].name;
-      const std::string text = args.format == Format::Csv ? csvField(wide::toUtf8(n.valueText)) : tabledump::fieldOf(n);
+      const std::u16string& n = columns[i].name;
+      const std::string text = args.format == Format::Csv ? csvField(wide::toUtf8(n)) : tabledump::fieldOf(n);
       line += (i ? (args.format == Format::Csv ? "," : "\t") : "") + text;
     }
     ctx.out << line << "\n";
@@ -142,18 +142,22 @@ int runRowsCommand(CliContext& ctx) {
   bool first = true;
   TablePageWalk walk(*session.file, catalog, catalog.current, ctx.app);
   walk.skipSuspectPages = args.skipSuspect;
-  walk.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
+  // A page's lines go out in one write; the buffer keeps its capacity from
+  // page to page. The walk decodes the next pages on a second thread while
+  // this one writes.
+  std::string line;
+  PageRowsPipeline(walk, ctx.app.stopRequested).run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
+    line.clear();
     for (const MaterializedRow& row : rows) {
       if (args.limit && written >= *args.limit) {
         // Enough rows: the walk ends at its next check.
         ctx.app.stopRequested.store(1);
-        return;
+        break;
       }
-      std::string line;
       if (args.format == Format::Json) {
-        line = (first ? "\n " : ",\n ") + jsonRowObject(row, args.withOrigin);
+        line += (first ? "\n " : ",\n ") + jsonRowObject(row, args.withOrigin);
       } else if (args.format == Format::Jsonl) {
-        line = jsonRowObject(row, args.withOrigin) + "\n";
+        line += jsonRowObject(row, args.withOrigin) + "\n";
       } else {
         if (args.withOrigin)
           for (const std::string& f : tabledump::originFieldsOf(row))
@@ -164,14 +168,14 @@ int runRowsCommand(CliContext& ctx) {
           if (args.format == Format::Csv)
             line += c.isNull ? "" : csvField(wide::toUtf8(c.valueText));
           else
-            line += tabledump::fieldOf(c);
+            tabledump::appendField(line, c);
         }
         line += "\n";
       }
-      ctx.out << line;
       first = false;
       ++written;
     }
+    ctx.out.write(line.data(), static_cast<std::streamsize>(line.size()));
   });
   ctx.app.stopRequested.store(0);
   if (args.format == Format::Json) ctx.out << (first ? "]\n" : "\n]\n");

@@ -12,6 +12,7 @@
 #include "common/WideText.h"
 #include "engine/DamageReport.h"
 #include "engine/DatabaseFile.h"
+#include "rows/PageRowsPipeline.h"
 #include "rows/TablePageWalk.h"
 
 namespace tabledump {
@@ -32,27 +33,78 @@ std::string stemOf(const std::u16string& name) {
   return out;
 }
 
-std::string fieldOf(const MaterializedColumn& value) {
-  if (value.isNull) return "\\N";
-  std::string out;
-  for (char c : wide::toUtf8(value.valueText)) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      default:
-        out.push_back(c);
+void appendField(std::string& out, std::u16string_view text) {
+  // Straight from UTF-16 into the line (no UTF-8 copy per value); the same
+  // encoding as wide::toUtf8, unpaired surrogates as U+FFFD. No code unit
+  // takes more than three bytes (an escape two, a pair four for two units),
+  // so the room is made once and cut to what was written.
+  const std::size_t start = out.size();
+  out.resize(start + 3 * text.size());
+  char* p = out.data() + start;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp < 0x80) {
+      switch (cp) {
+        case u'\\':
+          *p++ = '\\';
+          *p++ = '\\';
+          break;
+        case u'\t':
+          *p++ = '\\';
+          *p++ = 't';
+          break;
+        case u'\r':
+          *p++ = '\\';
+          *p++ = 'r';
+          break;
+        case u'\n':
+          *p++ = '\\';
+          *p++ = 'n';
+          break;
+        default:
+          *p++ = static_cast<char>(cp);
+      }
+      continue;
+    }
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (cp >> 6));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      *p++ = static_cast<char>(0xE0 | (cp >> 12));
+      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      *p++ = static_cast<char>(0xF0 | (cp >> 18));
+      *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+void appendField(std::string& out, const MaterializedColumn& value) {
+  if (value.isNull)
+    out += "\\N";
+  else
+    appendField(out, value.valueText);
+}
+
+std::string fieldOf(const MaterializedColumn& value) {
+  std::string out;
+  appendField(out, value);
+  return out;
+}
+
+std::string fieldOf(std::u16string_view text) {
+  std::string out;
+  appendField(out, text);
   return out;
 }
 
@@ -65,11 +117,8 @@ std::string schemaLineOf(const ColumnDefinition& c) {
   if (c.isIdentity) add("IDENTITY");
   if (c.physicalOrdinal == kComputedOrdinal) add("COMPUTED");
   if (c.isForeignKey) add("FK->" + wide::toUtf8(c.referencedTable) + "." + wide::toUtf8(c.referencedColumn));
-  MaterializedColumn name(c);
-  name.valueText = c.name;
-  std::string line = fieldOf(name) + "\t";
-  name.valueText = c.typeText;
-  line += fieldOf(name) + "\t" + (c.isNullable ? "1" : "0") + "\t" + marks;
+  std::string line = fieldOf(c.name) + "\t";
+  line += fieldOf(c.typeText) + "\t" + (c.isNullable ? "1" : "0") + "\t" + marks;
   return line;
 }
 
@@ -91,21 +140,25 @@ TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const CK
   TableTotals totals;
   TablePageWalk walk(file, catalog, catalog.current, app, nullptr, RowPurpose::TableRows, damage);
   walk.skipSuspectPages = skipSuspectPages;
-  walk.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
+  // A page's lines go out in one write; the buffer keeps its capacity from
+  // page to page. The walk decodes the next pages on a second thread while
+  // this one writes.
+  std::string block;
+  PageRowsPipeline(walk, app.stopRequested).run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
     ++totals.pages;
+    block.clear();
     for (const MaterializedRow& row : rows) {
-      std::string line;
       if (withOrigin)
-        for (const std::string& f : originFieldsOf(row)) line += f + "\t";
+        for (const std::string& f : originFieldsOf(row)) (block += f) += '\t';
       for (std::size_t i = 0; i < row.columns.size(); ++i) {
-        if (i) line.push_back('\t');
-        line += fieldOf(row.columns[i]);
+        if (i) block.push_back('\t');
+        appendField(block, row.columns[i]);
       }
-      line.push_back('\n');
-      out << line;
+      block.push_back('\n');
       ++totals.rows;
       if (row.origin != RecordOrigin::Live) ++totals.deleted;
     }
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
     if (pageDone) pageDone(totals.rows);
   });
   return totals;
@@ -153,9 +206,8 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
     ++tablesDone;
     rowsBefore += totals.rows;
     tell(0);
-    MaterializedColumn name;
-    name.valueText = object.name;
-    list << object.objectId << "\t" << fieldOf(name) << "\t" << stem << "\t" << totals.rows << "\t" << totals.pages;
+    list << object.objectId << "\t" << fieldOf(object.name) << "\t" << stem << "\t" << totals.rows << "\t"
+         << totals.pages;
     if (deletedShown) list << "\t" << totals.deleted;
     list << "\n";
   }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog/ColumnDefinition.h"
@@ -30,6 +31,11 @@ std::string stemOf(const std::u16string& name);
 // One field: a null as \N; otherwise the text with backslash, tab, CR and
 // LF written as \\, \t, \r, \n.
 std::string fieldOf(const MaterializedColumn& value);
+// The same for a text that is never null (a name).
+std::string fieldOf(std::u16string_view text);
+// The field appended to out (UTF-8), for lines built field by field.
+void appendField(std::string& out, const MaterializedColumn& value);
+void appendField(std::string& out, std::u16string_view text);
 
 // The schema line of a column: name, type text, 1/0 nullable, key marks
 // (space-separated: PK, UQ, UNIQUE-INDEX, IDENTITY, COMPUTED, FK->t.c).

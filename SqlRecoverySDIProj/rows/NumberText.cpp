@@ -59,10 +59,19 @@ std::u16string shortestText(Float value) {
 std::u16string moneyText(std::int64_t v) {
   // Unsigned magnitude, so the most negative value has one too.
   const std::uint64_t magnitude = v < 0 ? 0u - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%s%llu.%04llu", v < 0 ? "-" : "",
-                static_cast<unsigned long long>(magnitude / 10000), static_cast<unsigned long long>(magnitude % 10000));
-  return wide::fromLatin1(buffer);
+  // Written from the last digit backwards: four decimals, the point, the
+  // whole part (at least "0"), the sign.
+  char16_t text[32];
+  char16_t* p = text + sizeof text / sizeof text[0];
+  std::uint64_t rest = magnitude;
+  for (int i = 0; i < 4; ++i, rest /= 10) *--p = static_cast<char16_t>(u'0' + rest % 10);
+  *--p = u'.';
+  do {
+    *--p = static_cast<char16_t>(u'0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (v < 0) *--p = u'-';
+  return std::u16string(p, text + sizeof text / sizeof text[0]);
 }
 
 std::optional<std::string> magnitudeDigits(ByteView littleEndian) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/TypeClass.h"
@@ -51,6 +52,10 @@ bool nullBitSet(const CRecord& record, std::int64_t bit) {
   if (byte >= record.nullBitmap->size()) return false;
   return (((*record.nullBitmap)[byte] >> (bit % 8)) & 1u) != 0;
 }
+
+// A decoded text copied into the cell's buffer, which a reused row keeps
+// from record to record (a move would hand the buffer back each time).
+void setText(MaterializedColumn& out, std::u16string_view text) { out.valueText.assign(text.data(), text.size()); }
 
 void setNull(MaterializedColumn& out) {
   out.valueText = kNullText;
@@ -144,10 +149,16 @@ bool RowMaterializer::takesRecord(const CRecord& record) const {
   return record.columnCount > 0;
 }
 
-std::vector<MaterializedRow> RowMaterializer::materializePage(const RecordPage& page,
-                                                              const std::vector<ColumnDefinition>& columns,
+std::vector<MaterializedRow> RowMaterializer::materializePage(const RecordPage& page, const SharedColumns& columns,
                                                               RowVariant variant, RowPurpose purpose) const {
   std::vector<MaterializedRow> rows;
+  materializePage(page, columns, variant, purpose, rows);
+  return rows;
+}
+
+void RowMaterializer::materializePage(const RecordPage& page, const SharedColumns& columns, RowVariant variant,
+                                      RowPurpose purpose, std::vector<MaterializedRow>& rows) const {
+  std::size_t count = 0;
   const std::size_t limit = std::min<std::size_t>(page.records.size(), page.header.slotCount);
   for (std::size_t slot = 0; slot < limit; ++slot) {
     if (app_.stopRequested.load()) break;
@@ -155,42 +166,50 @@ std::vector<MaterializedRow> RowMaterializer::materializePage(const RecordPage& 
     if (record == nullptr) continue;
     damage_.page = PageRef{page.header.pageIdFileId, page.header.pageId, 0, 0};
     damage_.slot = static_cast<int>(slot);
-    auto row = materializeRecord(*record, columns, variant, purpose);
-    if (!row) continue;
-    row->page = PageRef{page.header.pageIdFileId, page.header.pageId, 0, 0};
-    row->slot = int(slot);
-    rows.push_back(std::move(*row));
+    if (count == rows.size()) rows.emplace_back();
+    MaterializedRow& row = rows[count];
+    if (!materializeRecord(*record, columns, variant, purpose, row)) continue;
+    row.page = PageRef{page.header.pageIdFileId, page.header.pageId, 0, 0};
+    row.slot = int(slot);
+    ++count;
   }
-  return rows;
+  rows.resize(count);
 }
 
-std::optional<MaterializedRow> RowMaterializer::materializeRecord(const CRecord& record,
-                                                                  const std::vector<ColumnDefinition>& columns,
+std::optional<MaterializedRow> RowMaterializer::materializeRecord(const CRecord& record, const SharedColumns& columns,
                                                                   RowVariant variant, RowPurpose purpose) const {
-  if (!takesRecord(record)) return std::nullopt;
   MaterializedRow row;
+  if (!materializeRecord(record, columns, variant, purpose, row)) return std::nullopt;
+  return row;
+}
+
+bool RowMaterializer::materializeRecord(const CRecord& record, const SharedColumns& columns, RowVariant variant,
+                                        RowPurpose purpose, MaterializedRow& row) const {
+  if (!takesRecord(record) || !columns) return false;
+  if (row.definitions != columns) row.definitions = columns;
+  row.page = PageRef{};
+  row.slot = -1;
   row.isGhost = record.isGhostLike;
   row.origin = record.origin();
-  row.columns.reserve(columns.size());
+  row.columns.resize(columns->size());
   RowState state;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const ColumnDefinition& column = columns[i];
-    MaterializedColumn out(column);
+  for (std::size_t i = 0; i < columns->size(); ++i) {
+    const ColumnDefinition& column = (*columns)[i];
+    MaterializedColumn& out = row.columns[i];
+    out.definition = &column;
     out.valueText.clear();
-    if (column.physicalOrdinal == kComputedOrdinal) {
-      // Not stored: its text stays empty.
-      row.columns.push_back(std::move(out));
-      continue;
-    }
+    out.isNull = false;
+    out.variantBase.reset();
+    // A computed column is not stored: its text stays empty.
+    if (column.physicalOrdinal == kComputedOrdinal) continue;
     if (record.isCdFormat)
       cdColumn(record, column, out, std::size_t(state.position), variant, purpose);
     else
       fixedVarColumn(record, column, out, state, variant, purpose);
     ++state.position;
     if (!out.isNull) applyBinaryPrefix(out);
-    row.columns.push_back(std::move(out));
   }
-  return row;
+  return true;
 }
 
 void RowMaterializer::sparseValue(const CRecord& record, const ColumnDefinition& column,
@@ -294,7 +313,7 @@ void RowMaterializer::fixedVarColumn(const CRecord& record, const ColumnDefiniti
     return;
   }
   if (start >= f && v.typeClass != tc::kBit) return;  // no fixed data left: empty text
-  out.valueText = value.text;
+  setText(out, value.text);
 }
 
 void RowMaterializer::cdColumn(const CRecord& record, const ColumnDefinition& column, MaterializedColumn& out,
@@ -338,7 +357,7 @@ void RowMaterializer::cdColumn(const CRecord& record, const ColumnDefinition& co
   BitPackingState bits;
   DecodedValue decoded = decoder_.decode(v, ByteView(value.bytes), bits);
   noteValue(decoded);
-  out.valueText = std::move(decoded.text);
+  setText(out, decoded.text);
 }
 
 LobReadOptions RowMaterializer::lobOptionsFor(const ColumnDefinition& column) const {
@@ -402,18 +421,18 @@ void RowMaterializer::variableValue(const VarColumnEntry& entry, const ColumnDef
   BitPackingState bits;
   DecodedValue decoded = decoder_.decode(v, bytes, bits);
   noteValue(decoded);
-  out.valueText = std::move(decoded.text);
+  setText(out, decoded.text);
 }
 
 void RowMaterializer::applyBinaryPrefix(MaterializedColumn& out) const {
-  if (!isBinaryPrefixClass(out.typeIndex)) return;
+  if (!isBinaryPrefixClass(out.column().typeIndex)) return;
   const std::u16string& text = out.valueText;
   if (text == kBinaryDataText || text == kBigBinaryDataText) return;  // placeholders are no bytes
   const bool hasPrefix = text.rfind(u"0x", 0) == 0;
   if (script_ != nullptr && script_->running) {
     // Side-file names keep their form.
-    if (text.find(u'\\') == std::u16string::npos && !hasPrefix) out.valueText = u"0x" + text;
+    if (text.find(u'\\') == std::u16string::npos && !hasPrefix) out.valueText.insert(0, u"0x");
     return;
   }
-  if (text != u" " && !hasPrefix) out.valueText = u"0x" + text;
+  if (text != u" " && !hasPrefix) out.valueText.insert(0, u"0x");
 }

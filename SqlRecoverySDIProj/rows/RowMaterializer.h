@@ -1,7 +1,7 @@
 #pragma once
 // Row materialisation: the parsed records of one data page become rows of a
-// table, each a copy of the table's column list with every column's value
-// text (and null flag) filled in. The one path through which the records
+// table, one cell per column of the table's list (which every row shares)
+// with the column's value text (and null flag) filled in. The one path through which the records
 // view, the exports and the command line obtain values.
 //
 // Two variants locate the columns of a FixedVar record: the layout variant
@@ -40,12 +40,22 @@ class RowMaterializer {
   // index records, forwarded records (a forwarded row is taken through its
   // stub only), stubs whose target could not be read, and deleted (ghost)
   // records unless the run shows them, give no row.
-  std::vector<MaterializedRow> materializePage(const RecordPage& page, const std::vector<ColumnDefinition>& columns,
-                                               RowVariant variant, RowPurpose purpose) const;
+  // columns: the table's column list, shared by the rows.
+  std::vector<MaterializedRow> materializePage(const RecordPage& page, const SharedColumns& columns, RowVariant variant,
+                                               RowPurpose purpose) const;
+
+  // The same into rows, whose rows (and their cells' text buffers) are
+  // reused: reading page after page into one vector allocates little.
+  void materializePage(const RecordPage& page, const SharedColumns& columns, RowVariant variant, RowPurpose purpose,
+                       std::vector<MaterializedRow>& rows) const;
 
   // One record's row, or nothing when the record gives no row.
-  std::optional<MaterializedRow> materializeRecord(const CRecord& record, const std::vector<ColumnDefinition>& columns,
+  std::optional<MaterializedRow> materializeRecord(const CRecord& record, const SharedColumns& columns,
                                                    RowVariant variant, RowPurpose purpose) const;
+  // The same written over row (reusing its cells); false, with row left
+  // as it was, when the record gives no row.
+  bool materializeRecord(const CRecord& record, const SharedColumns& columns, RowVariant variant, RowPurpose purpose,
+                         MaterializedRow& row) const;
 
   // Where values read only in part are reported (optional). Entries that
   // do not name a page get the page and slot of the row being read.

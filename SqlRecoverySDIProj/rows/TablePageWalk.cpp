@@ -33,15 +33,17 @@ void markSuspectRows(std::vector<MaterializedRow>& rows, const RecordPage& page,
 
 }  // namespace
 
-std::vector<MaterializedRow> rawRecordRows(const RecordPage& page, const ColumnDefinition& rawColumn,
+std::vector<MaterializedRow> rawRecordRows(const RecordPage& page, const SharedColumns& columns,
                                            const RowMaterializer& materializer) {
   std::vector<MaterializedRow> rows;
+  if (!columns || columns->empty()) return rows;
   const std::size_t limit = std::min<std::size_t>(page.records.size(), page.header.slotCount);
   for (std::size_t slot = 0; slot < limit; ++slot) {
     const CRecord* record = page.records[slot].get();
     if (record == nullptr || !record->rawRecord || !materializer.takesRecord(*record)) continue;
     MaterializedRow row;
-    MaterializedColumn column(rawColumn);
+    row.definitions = columns;
+    MaterializedColumn column(&columns->front());
     column.valueText = numtext::hexText(ByteView(*record->rawRecord), true);
     row.columns.push_back(std::move(column));
     row.page = PageRef{page.header.pageIdFileId, page.header.pageId, 0, 0};
@@ -65,6 +67,7 @@ TablePageWalk::TablePageWalk(const DatabaseFile& file, const Catalog& catalog, c
       materializer_(file, app, script),
       purpose_(purpose),
       variant_(RowMaterializer::variantFor(table.columns)),
+      columns_(shareColumns(table.columns)),
       cdColumns_(RowMaterializer::cdColumnsOf(table.columns)) {
   readOptions_ = RecordReadOptions::fromApp(app);
   readOptions_.legacyLayout = catalog.legacyLayout;
@@ -83,9 +86,12 @@ void TablePageWalk::deliver(WalkedPage& walked, const PageRowsConsumer& consumer
   PrimaryRecordPage page(std::move(walked.raw));
   if (!page.headerValid) return;
   page.load(readOptions_);
-  std::vector<MaterializedRow> rows = table_.columnsLost && !table_.columns.empty()
-                                          ? rawRecordRows(page, table_.columns.front(), materializer_)
-                                          : materializer_.materializePage(page, table_.columns, variant_, purpose_);
+  // The rows of the last page are written over (a consumer may take them).
+  std::vector<MaterializedRow>& rows = rows_;
+  if (table_.columnsLost && !table_.columns.empty())
+    rows = rawRecordRows(page, columns_, materializer_);
+  else
+    materializer_.materializePage(page, columns_, variant_, purpose_, rows);
   for (auto& row : rows) row.page = walked.ref;
   if (judge && !rows.empty()) {
     const std::string why = suspectPageReason(protection, page, walked.header.slotCount);

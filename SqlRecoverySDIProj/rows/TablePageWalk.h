@@ -28,9 +28,9 @@ using PageRowsConsumer = std::function<void(const PageRef& page, std::vector<Mat
 
 // The rows of a loaded page of a table whose columns the catalog lost: one
 // row per record the run takes (as the materializer decides), whose one
-// column (rawColumn, kRawRecordOrdinal) holds the record's bytes as
-// "0x" and upper-case hexadecimal digits.
-std::vector<MaterializedRow> rawRecordRows(const RecordPage& page, const ColumnDefinition& rawColumn,
+// column (the first of columns, kRawRecordOrdinal) holds the record's bytes
+// as "0x" and upper-case hexadecimal digits.
+std::vector<MaterializedRow> rawRecordRows(const RecordPage& page, const SharedColumns& columns,
                                            const RowMaterializer& materializer);
 
 class TablePageWalk {
@@ -68,6 +68,10 @@ class TablePageWalk {
   RowMaterializer materializer_;
   RowPurpose purpose_;
   RowVariant variant_;
+  // The table's columns, shared by every row the walk delivers.
+  SharedColumns columns_;
+  // The rows of the page being delivered, reused from page to page.
+  std::vector<MaterializedRow> rows_;
   std::vector<CdColumn> cdColumns_;
   RecordReadOptions readOptions_;
 };

@@ -1,9 +1,6 @@
 #include "rows/TemporalText.h"
 
 #include <algorithm>
-#include <cstdio>
-
-#include "common/WideText.h"
 
 namespace temporal {
 
@@ -28,27 +25,51 @@ std::int64_t powerOfTen(int n) {
   return p;
 }
 
-std::string datePart(std::int64_t days) {
+// The ASCII text of one value, built on the stack: a value's text is
+// written for every row read, so it costs no allocation but the result's.
+class AsciiText {
+ public:
+  // value in decimal, zero-padded to at least width digits ("%0*d").
+  AsciiText& digits(std::uint64_t value, int width) {
+    char reversed[24];
+    int n = 0;
+    do {
+      reversed[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    for (int i = n; i < width; ++i) put('0');
+    while (n > 0) put(reversed[--n]);
+    return *this;
+  }
+  AsciiText& put(char c) {
+    if (size_ < sizeof text_) text_[size_++] = c;
+    return *this;
+  }
+  std::u16string wide() const { return std::u16string(text_, text_ + size_); }
+
+ private:
+  char text_[64];
+  std::size_t size_ = 0;
+};
+
+// "yyyy-MM-dd"
+void datePart(AsciiText& out, std::int64_t days) {
   const CivilDate date = civilFromDays(days);
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return buffer;
+  out.digits(std::uint64_t(date.year), 4).put('-').digits(std::uint64_t(date.month), 2).put('-');
+  out.digits(std::uint64_t(date.day), 2);
 }
 
-std::string clockPart(std::int64_t secondsOfDay) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", int(secondsOfDay / 3600), int(secondsOfDay / 60 % 60),
-                int(secondsOfDay % 60));
-  return buffer;
+// "HH:mm:ss" of 0 <= secondsOfDay < 86400.
+void clockPart(AsciiText& out, std::int64_t secondsOfDay) {
+  out.digits(std::uint64_t(secondsOfDay / 3600), 2).put(':').digits(std::uint64_t(secondsOfDay / 60 % 60), 2);
+  out.put(':').digits(std::uint64_t(secondsOfDay % 60), 2);
 }
 
 // "." and exactly `scale` digits: the stored fraction counts 10^-scale
 // seconds, so its leading zeros are part of the value.
-std::string fractionPart(std::int64_t fraction, int scale) {
-  if (scale <= 0) return {};
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, ".%0*lld", scale, static_cast<long long>(fraction));
-  return buffer;
+void fractionPart(AsciiText& out, std::int64_t fraction, int scale) {
+  if (scale <= 0) return;
+  out.put('.').digits(std::uint64_t(fraction), scale);
 }
 
 // A time value: whole seconds since midnight and the fraction in 10^-scale.
@@ -108,12 +129,14 @@ std::optional<std::u16string> dateTimeText(ByteView bytes) {
   if (millis >= kSecondsPerDay * 1000) return std::nullopt;
   const std::int64_t days = std::int64_t(*days1900) + kDaysTo1900;
   if (days < 0 || days > kLastDay) return std::nullopt;
-  CivilDate date = civilFromDays(days);
-  if (date.year < 1753) date.year = 1753;  // the oldest year a datetime can hold
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %s.%03d", date.year, date.month, date.day,
-                clockPart(millis / 1000).c_str(), int(millis % 1000));
-  return wide::fromLatin1(buffer);
+  // The oldest year a datetime can hold is 1753: days before it show in it.
+  const CivilDate date = civilFromDays(days);
+  AsciiText out;
+  out.digits(std::uint64_t(date.year < 1753 ? 1753 : date.year), 4).put('-');
+  out.digits(std::uint64_t(date.month), 2).put('-').digits(std::uint64_t(date.day), 2).put(' ');
+  clockPart(out, millis / 1000);
+  out.put('.').digits(std::uint64_t(millis % 1000), 3);
+  return out.wide();
 }
 
 std::optional<std::u16string> smallDateTimeText(ByteView bytes) {
@@ -121,19 +144,27 @@ std::optional<std::u16string> smallDateTimeText(ByteView bytes) {
   std::optional<std::uint16_t> days1900 = bytes.u16(2);
   if (!minutes || !days1900 || *minutes >= 24 * 60) return std::nullopt;
   const std::int64_t days = std::int64_t(*days1900) + kDaysTo1900;
-  return wide::fromLatin1(datePart(days) + " " + clockPart(std::int64_t(*minutes) * 60));
+  AsciiText out;
+  datePart(out, days);
+  clockPart(out.put(' '), std::int64_t(*minutes) * 60);
+  return out.wide();
 }
 
 std::optional<std::u16string> dateText(ByteView bytes) {
   std::optional<std::int64_t> days = readDays(bytes, 0);
   if (!days) return std::nullopt;
-  return wide::fromLatin1(datePart(*days));
+  AsciiText out;
+  datePart(out, *days);
+  return out.wide();
 }
 
 std::optional<std::u16string> timeText(ByteView bytes, std::size_t timeBytes, int scale) {
   std::optional<TimeOfDay> t = readTime(bytes, timeBytes, scale);
   if (!t) return std::nullopt;
-  return wide::fromLatin1(clockPart(t->seconds) + fractionPart(t->fraction, scale));
+  AsciiText out;
+  clockPart(out, t->seconds);
+  fractionPart(out, t->fraction, scale);
+  return out.wide();
 }
 
 std::optional<std::u16string> dateTime2Text(ByteView bytes, std::size_t length, int scale) {
@@ -142,7 +173,11 @@ std::optional<std::u16string> dateTime2Text(ByteView bytes, std::size_t length, 
   std::optional<TimeOfDay> t = readTime(bytes, timeBytes, scale);
   std::optional<std::int64_t> days = readDays(bytes, timeBytes);
   if (!t || !days) return std::nullopt;
-  return wide::fromLatin1(datePart(*days) + " " + clockPart(t->seconds) + fractionPart(t->fraction, scale));
+  AsciiText out;
+  datePart(out, *days);
+  clockPart(out.put(' '), t->seconds);
+  fractionPart(out, t->fraction, scale);
+  return out.wide();
 }
 
 std::optional<std::u16string> dateTimeOffsetText(ByteView bytes, std::size_t length, int scale) {
@@ -159,10 +194,13 @@ std::optional<std::u16string> dateTimeOffsetText(ByteView bytes, std::size_t len
   const std::int64_t localDays = local / kSecondsPerDay;
   if (localDays > kLastDay) return std::nullopt;
   const int magnitude = *offsetMinutes < 0 ? -*offsetMinutes : *offsetMinutes;
-  char offset[16];
-  std::snprintf(offset, sizeof offset, " %c%02d:%02d", *offsetMinutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
-  return wide::fromLatin1(datePart(localDays) + " " + clockPart(local % kSecondsPerDay) +
-                          fractionPart(t->fraction, scale) + offset);
+  AsciiText out;
+  datePart(out, localDays);
+  clockPart(out.put(' '), local % kSecondsPerDay);
+  fractionPart(out, t->fraction, scale);
+  out.put(' ').put(*offsetMinutes < 0 ? '-' : '+').digits(std::uint64_t(magnitude / 60), 2).put(':');
+  out.digits(std::uint64_t(magnitude % 60), 2);
+  return out.wide();
 }
 
 }  // namespace temporal

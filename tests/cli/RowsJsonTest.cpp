@@ -10,6 +10,7 @@
 #include "cli/JsonRowValue.h"
 #include "common/TypeClass.h"
 #include "common/WideText.h"
+#include "rows/CellSupport.h"
 #include "testing/TestFiles.h"
 
 namespace {
@@ -73,10 +74,9 @@ TEST(RowsJson, EachValueTakesTheJsonTypeThatKeepsIt) {
       {tc::kNVarChar, std::u16string(1, u'\xD800') + u"x", false, "\"\xEF\xBF\xBDx\""},
   };
   for (const ValueCase& c : cases) {
-    MaterializedColumn value;
-    value.typeIndex = c.typeClass;
-    value.valueText = c.text;
-    value.isNull = c.isNull;
+    ColumnDefinition d;
+    d.typeIndex = c.typeClass;
+    const MaterializedColumn value = cells::of(d, c.text, c.isNull);
     const std::string json = jsonValue(value);
     EXPECT_EQ(json, c.json) << "type class " << c.typeClass << " text " << wide::toUtf8(c.text);
     std::string error;

@@ -27,7 +27,15 @@ TEST(TableDumpTest, StemsEscapeEveryByteOutsideTheSafeSet) {
 TEST(TableDumpTest, FieldsEscapeControlCharactersAndMarkNulls) {
   MaterializedColumn c;
   const std::vector<std::pair<std::u16string, std::string>> cases = {
-      {u"plain", "plain"}, {u"a\\b", "a\\\\b"}, {u"t\tr\rn\n", "t\\tr\\rn\\n"}, {u"NULL", "NULL"}, {u"", ""}};
+      {u"plain", "plain"},
+      {u"a\\b", "a\\\\b"},
+      {u"t\tr\rn\n", "t\\tr\\rn\\n"},
+      {u"NULL", "NULL"},
+      {u"", ""},
+      // UTF-8 of every length, and a lone surrogate (damaged text) as U+FFFD.
+      {u"\u00dc\u738b\U0001F600", "\xC3\x9C\xE7\x8E\x8B\xF0\x9F\x98\x80"},
+      {std::u16string(1, u'\xD800') + u"x\tz", "\xEF\xBF\xBDx\\tz"},
+      {std::u16string(1, u'\xDC00'), "\xEF\xBF\xBD"}};
   for (const auto& [text, field] : cases) {
     c.valueText = text;
     EXPECT_EQ(tabledump::fieldOf(c), field);

@@ -132,7 +132,7 @@ TEST(CatalogFallbackRows, LostColumnsShowEveryRecordAsItsBytes) {
     ASSERT_EQ(got.raw.size(), expected.raw.size()) << "one row per record";
     for (const MaterializedRow& r : got.raw) {
       ASSERT_EQ(r.columns.size(), 1u);
-      EXPECT_EQ(r.columns[0].name, u"RawRecord");
+      EXPECT_EQ(r.columns[0].column().name, u"RawRecord");
       // The value is the record's bytes where its slot points.
       const std::size_t start = static_cast<std::size_t>(r.page.pageNumber) * kPage;
       const std::size_t slotAt = start + kPage - 2 - 2 * static_cast<std::size_t>(r.slot);

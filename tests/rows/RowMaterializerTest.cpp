@@ -51,7 +51,8 @@ struct Fixture {
     RecordReadOptions o = RecordReadOptions::fromApp(app);
     o.columns = &cd;
     p.load(o);
-    return materializer.materializePage(p, columns, RowMaterializer::variantFor(columns), RowPurpose::TableRows);
+    return materializer.materializePage(p, shareColumns(columns), RowMaterializer::variantFor(columns),
+                                        RowPurpose::TableRows);
   }
   std::vector<MaterializedRow> rowsOf(const std::vector<std::vector<std::uint8_t>>& records,
                                       const std::vector<ColumnDefinition>& columns) {
@@ -80,6 +81,38 @@ TEST(RowMaterializerTest, NullColumnsKeepTheirPlaceInBothVariants) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(texts(rows[0]), expected);
   }
+}
+
+// Cells refer to the column list the rows share, which lives as long as a
+// row does; a computed column's cell holds no text even though its
+// definition carries the expression.
+TEST(RowMaterializerTest, CellsReferToTheSharedColumnList) {
+  std::vector<ColumnDefinition> columns = {col(1, tc::kInt, 4, 1, 4), col(2, tc::kInt, 4, 2, 8),
+                                           col(3, tc::kInt, 4, 0, 0)};
+  columns[2].physicalOrdinal = kComputedOrdinal;
+  columns[2].valueText = u"([c1]+[c2])";
+  synth::RecordBuilder r1, r2;
+  r1.fixedU32(1).fixedU32(2).columnCount(2);
+  r2.fixedU32(3).fixedU32(4).columnCount(2);
+  Fixture f;
+  std::vector<MaterializedRow> kept;
+  {
+    const auto rows = f.rowsOf({r1.build(), r2.build()}, columns);
+    ASSERT_EQ(rows.size(), 2u);
+    kept = rows;
+  }
+  ASSERT_TRUE(kept[0].definitions);
+  EXPECT_EQ(kept[0].definitions, kept[1].definitions);
+  for (const MaterializedRow& row : kept) {
+    ASSERT_EQ(row.columns.size(), columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      EXPECT_EQ(row.columns[i].definition, &(*row.definitions)[i]);
+      EXPECT_EQ(row.columns[i].column().name, columns[i].name);
+    }
+    EXPECT_EQ(row.columns[2].valueText, u"");
+    EXPECT_FALSE(row.columns[2].isNull);
+  }
+  EXPECT_EQ(texts(kept[1]), (std::vector<std::u16string>{u"3", u"4", u""}));
 }
 
 TEST(RowMaterializerTest, NineBitColumnsTakeTwoBytes) {

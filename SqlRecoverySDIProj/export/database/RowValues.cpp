@@ -114,7 +114,7 @@ std::u16string throughCodePage(const std::u16string& text, std::int32_t codePage
 void cutToDeclaredLength(std::u16string& v, int t, const MaterializedColumn& cell, const RowValueContext& context) {
   if (context.allVariableAsMax) return;
   if (t != tc::kVarChar && t != tc::kNVarChar && t != tc::kSqlVariant && t != tc::kVarBinary) return;
-  const DeclaredLength length = declaredLengthOf(cell.typeText);
+  const DeclaredLength length = declaredLengthOf(cell.column().typeText);
   if (length.text == u"max") return;
   const std::int64_t n = length.text == u"8000" && length.bytes == 0 ? 8000 : length.bytes;
   if (n <= 0) return;
@@ -149,7 +149,7 @@ std::optional<DbValue> variantValue(const std::u16string& v, const SqlVariantBas
 }
 
 DbValue valueOf(const MaterializedColumn& cell, const RowValueContext& context) {
-  const int t = cell.typeIndex;
+  const int t = cell.column().typeIndex;
   std::u16string v = isCharacter(t) ? cell.valueText : trimmed(cell.valueText);
   if (!cell.isNull) cutToDeclaredLength(v, t, cell, context);
   if (t == tc::kSqlVariant && !cell.isNull && cell.variantBase)
@@ -159,7 +159,7 @@ DbValue valueOf(const MaterializedColumn& cell, const RowValueContext& context) 
   // An empty binary value is a value (no bytes), not a null.
   if (!cell.isNull && isBinary(t)) return DbValue::ofBytes({});
 
-  if (cell.isPrimaryKey) {
+  if (cell.column().isPrimaryKey) {
     // A key column cannot stay null: it gets the neutral value of its type.
     if (isNumeric(t))
       v = u"0";
@@ -171,7 +171,7 @@ DbValue valueOf(const MaterializedColumn& cell, const RowValueContext& context) 
       v.clear();
     return TextToVariant(v, t, context);
   }
-  const bool nullable = cell.isNullable != 0;
+  const bool nullable = cell.column().isNullable != 0;
   if (isCharLike(t) || isNumeric(t)) {
     if (cell.isNull && nullable) return DbValue::empty();
     return TextToVariant(isNumeric(t) ? u"0" : u"", t, context);

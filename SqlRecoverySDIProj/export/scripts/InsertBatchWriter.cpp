@@ -43,7 +43,7 @@ std::u16string InsertBatchWriter::statementHead(const MaterializedRow& row) cons
     // One name per value the rows give: computed columns are not listed.
     std::u16string list;
     for (std::size_t c = 0; c < row.columns.size() && c < table_.columnNames.size(); ++c) {
-      if (row.columns[c].physicalOrdinal == kComputedOrdinal || table_.columnNames[c].empty()) continue;
+      if (row.columns[c].column().physicalOrdinal == kComputedOrdinal || table_.columnNames[c].empty()) continue;
       if (!list.empty()) list += u",";
       list += bracketed(table_.columnNames[c]);
     }
@@ -56,7 +56,7 @@ std::u16string InsertBatchWriter::rowValues(const MaterializedRow& row) const {
   std::u16string values;
   for (std::size_t c = 0; c < row.columns.size(); ++c) {
     const MaterializedColumn& cell = row.columns[c];
-    if (cell.physicalOrdinal == kComputedOrdinal) continue;
+    if (cell.column().physicalOrdinal == kComputedOrdinal) continue;
     // A column the CREATE TABLE left out has no place in the row either.
     if (table_.identity && c < table_.columnNames.size() && table_.columnNames[c].empty()) continue;
     values += SqlLiteral(cell, literals_);

@@ -77,7 +77,7 @@ std::u16string trimmed(const std::u16string& text) {
 void cutToDeclaredLength(std::u16string& v, int t, const MaterializedColumn& cell, const LiteralContext& context) {
   if (context.allVariableAsMax) return;
   if (t != tc::kVarChar && t != tc::kNVarChar && t != tc::kSqlVariant && t != tc::kVarBinary) return;
-  const DeclaredLength length = declaredLengthOf(cell.typeText);
+  const DeclaredLength length = declaredLengthOf(cell.column().typeText);
   if (length.text == u"max") return;
   const std::int64_t n = length.text == u"8000" && length.bytes == 0 ? 8000 : length.bytes;
   if (n <= 0) return;  // no usable length: nothing to cut to
@@ -329,14 +329,14 @@ std::optional<std::u16string> sqlVariantCastType(const SqlVariantBase& base, con
 }
 
 std::u16string SqlLiteral(const MaterializedColumn& cell, const LiteralContext& context) {
-  int t = cell.typeIndex;
+  int t = cell.column().typeIndex;
   if (t == tc::kTimestamp) t = tc::kVarBinary;
   std::u16string v = isCharacter(t) ? cell.valueText : trimmed(cell.valueText);
   cutToDeclaredLength(v, t, cell, context);
 
   if (t == tc::kSqlVariant && !cell.isNull && cell.variantBase) return variantLiteral(v, *cell.variantBase);
   if (cell.isNull || v.empty()) {
-    if (!cell.isPrimaryKey) {
+    if (!cell.column().isPrimaryKey) {
       if (cell.isNull) return u"NULL,";
       if (isNumeric(t)) return u"0,";
       if (t == tc::kBinary || t == tc::kVarBinary || t == tc::kImage) return u"0x,";

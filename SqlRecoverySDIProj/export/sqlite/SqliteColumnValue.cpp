@@ -138,11 +138,11 @@ SqliteValue sqliteValueOf(const MaterializedColumn& value, SqliteStorage storage
   SqliteValue out;
   if (value.isNull) return out;
   const std::u16string& text = value.valueText;
-  std::string utf8 = wide::toUtf8(value.typeIndex == tc::kDateTimeOffset ? isoOffsetText(text) : text);
+  std::string utf8 = wide::toUtf8(value.column().typeIndex == tc::kDateTimeOffset ? isoOffsetText(text) : text);
   switch (storage) {
     case SqliteStorage::Integer: {
       std::optional<std::int64_t> n;
-      if (value.typeIndex == tc::kBit && (utf8 == "True" || utf8 == "False"))
+      if (value.column().typeIndex == tc::kBit && (utf8 == "True" || utf8 == "False"))
         n = utf8 == "True" ? 1 : 0;
       else
         n = integerOf(utf8);
@@ -157,7 +157,7 @@ SqliteValue sqliteValueOf(const MaterializedColumn& value, SqliteStorage storage
       // A real is read as the 4-byte float it was, so its widening is the
       // stored value exactly.
       std::optional<double> d;
-      if (value.typeIndex == tc::kReal) {
+      if (value.column().typeIndex == tc::kReal) {
         if (auto f = realOf<float>(utf8)) d = static_cast<double>(*f);
       } else {
         d = realOf<double>(utf8);

@@ -9,6 +9,7 @@
 #include "export/database/OdbcConnection.h"
 #include "export/database/OdbcRecordset.h"
 #include "export/database/RowValues.h"
+#include "rows/CellSupport.h"
 #include "testing/TestFiles.h"
 
 namespace {
@@ -216,18 +217,18 @@ TEST(OdbcRecordsetText, InsertTextBracketsEveryName) {
 // value's base type, from the row's materialised cells to the text.
 TEST(OdbcRecordsetText, VariantMarkersAreCastToTheirBaseTypes) {
   auto variant = [](std::u16string text, std::optional<SqlVariantBase> base) {
-    MaterializedColumn c;
-    c.typeIndex = tc::kSqlVariant;
-    c.typeText = u"sql_variant(8016)";
-    c.valueText = std::move(text);
-    c.isNullable = 1;
+    ColumnDefinition d;
+    d.typeIndex = tc::kSqlVariant;
+    d.typeText = u"sql_variant(8016)";
+    d.isNullable = 1;
+    MaterializedColumn c = cells::of(d, std::move(text));
     c.variantBase = base;
     return c;
   };
-  MaterializedColumn id;
-  id.typeIndex = tc::kInt;
-  id.typeText = u"int(4)";
-  id.valueText = u"7";
+  ColumnDefinition idColumn;
+  idColumn.typeIndex = tc::kInt;
+  idColumn.typeText = u"int(4)";
+  MaterializedColumn id = cells::of(idColumn, u"7");
   MaterializedColumn nullVariant = variant(u"NULL", SqlVariantBase{systype::kInt, 0, 0, 0});
   nullVariant.isNull = true;
   MaterializedRow row;

@@ -6,6 +6,7 @@
 #include "common/TypeClass.h"
 #include "common/WideText.h"
 #include "export/database/RowValues.h"
+#include "rows/CellSupport.h"
 
 namespace {
 
@@ -21,14 +22,12 @@ struct Case {
 };
 
 MaterializedColumn cell(const Case& c) {
-  MaterializedColumn column;
-  column.typeIndex = c.typeClass;
-  column.typeText = c.typeText;
-  column.valueText = c.text;
-  column.isNull = c.isNull;
-  column.isNullable = c.nullable ? 1 : 0;
-  column.isPrimaryKey = c.key ? 1 : 0;
-  return column;
+  ColumnDefinition d;
+  d.typeIndex = c.typeClass;
+  d.typeText = c.typeText;
+  d.isNullable = c.nullable ? 1 : 0;
+  d.isPrimaryKey = c.key ? 1 : 0;
+  return cells::of(d, c.text, c.isNull);
 }
 
 TEST(RowValues, EachRuleByTypeClass) {
@@ -78,12 +77,11 @@ TEST(RowValues, EachRuleByTypeClass) {
 }
 
 MaterializedColumn variantCell(std::u16string text, std::optional<SqlVariantBase> base, bool isNull = false) {
-  MaterializedColumn column;
-  column.typeIndex = tc::kSqlVariant;
-  column.typeText = u"sql_variant(8016)";
-  column.valueText = std::move(text);
-  column.isNull = isNull;
-  column.isNullable = 1;
+  ColumnDefinition d;
+  d.typeIndex = tc::kSqlVariant;
+  d.typeText = u"sql_variant(8016)";
+  d.isNullable = 1;
+  MaterializedColumn column = cells::of(d, std::move(text), isNull);
   column.variantBase = base;
   return column;
 }
@@ -174,11 +172,10 @@ TEST(RowValues, AllMaxKeepsLongValues) {
   RowValueContext context;
   context.allVariableAsMax = true;
   MaterializedRow row;
-  MaterializedColumn column;
-  column.typeIndex = tc::kNVarChar;
-  column.typeText = u"nvarchar(4)";
-  column.valueText = u"abcdef";
-  row.columns = {column};
+  ColumnDefinition d;
+  d.typeIndex = tc::kNVarChar;
+  d.typeText = u"nvarchar(4)";
+  row.columns = {cells::of(d, u"abcdef")};
   EXPECT_EQ(BuildRowValues(row, {{u"c"}, {0}}, context)[0], DbValue::ofText(u"abcdef"));
 }
 

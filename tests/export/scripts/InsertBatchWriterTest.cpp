@@ -11,6 +11,7 @@
 #include "common/WideText.h"
 #include "export/scripts/InsertBatchWriter.h"
 #include "export/scripts/ScriptTextFile.h"
+#include "rows/CellSupport.h"
 #include "testing/TestFiles.h"
 
 namespace {
@@ -18,12 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 
 MaterializedColumn cell(int typeIndex, const char16_t* value, std::int32_t ordinal = 1) {
-  MaterializedColumn c;
-  c.typeIndex = typeIndex;
-  c.valueText = value;
-  c.typeText = u"nvarchar(100)";
-  c.physicalOrdinal = ordinal;
-  return c;
+  ColumnDefinition d;
+  d.typeIndex = typeIndex;
+  d.typeText = u"nvarchar(100)";
+  d.physicalOrdinal = ordinal;
+  return cells::of(d, value);
 }
 
 std::vector<MaterializedRow> rows(int count) {

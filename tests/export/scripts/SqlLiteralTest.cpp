@@ -5,18 +5,17 @@
 #include "common/TypeClass.h"
 #include "common/WideText.h"
 #include "export/scripts/SqlLiteral.h"
+#include "rows/CellSupport.h"
 
 namespace {
 
 MaterializedColumn cell(int typeIndex, const char16_t* value, const char16_t* typeText = u"", bool isNull = false,
                         bool key = false) {
-  MaterializedColumn c;
-  c.typeIndex = typeIndex;
-  c.valueText = value;
-  c.typeText = typeText;
-  c.isNull = isNull;
-  c.isPrimaryKey = key;
-  return c;
+  ColumnDefinition d;
+  d.typeIndex = typeIndex;
+  d.typeText = typeText;
+  d.isPrimaryKey = key;
+  return cells::of(d, value, isNull);
 }
 
 struct LiteralCase {

@@ -5,6 +5,7 @@
 
 #include "common/TypeClass.h"
 #include "export/sqlite/SqliteColumnValue.h"
+#include "rows/CellSupport.h"
 
 namespace {
 
@@ -73,11 +74,9 @@ TEST(SqliteDeclaredType, AnIdentityDecimalOfUpTo18DigitsIsAnInteger) {
 }
 
 MaterializedColumn value(int typeIndex, const std::u16string& text, bool isNull = false) {
-  MaterializedColumn v;
-  v.typeIndex = typeIndex;
-  v.valueText = text;
-  v.isNull = isNull;
-  return v;
+  ColumnDefinition d;
+  d.typeIndex = typeIndex;
+  return cells::of(d, text, isNull);
 }
 
 SqliteValue expect(SqliteValue::Kind kind, std::int64_t integer = 0, double real = 0, std::string text = {},

@@ -1,0 +1,33 @@
+#pragma once
+// A table's page walk on a second thread: the walk reads, parses and
+// materialises pages on a worker while the calling thread consumes the rows
+// of the pages already done (formats and writes them). The consumer gets
+// the pages in exactly the walk's order, each on the calling thread; at most
+// `depth` pages of rows wait between the two, so memory stays bounded.
+//
+// What runs on the worker is the walk alone (with its damage reports); the
+// consumer must not touch the walk, and the walk's counters are read after
+// run returns. When the run's stop flag is set (by the consumer, say after
+// enough rows), the walk ends at its next check and the pages still waiting
+// are dropped, as a walk on one thread would not have read them.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "rows/TablePageWalk.h"
+
+class PageRowsPipeline {
+ public:
+  // stop: the run's stop flag, the one the walk watches.
+  PageRowsPipeline(TablePageWalk& walk, const std::atomic<std::uint8_t>& stop, std::size_t depth = 4);
+
+  // Runs the walk (as TablePageWalk::run) and hands each page's rows to
+  // consumer on the calling thread. Returns the walk that ran.
+  WalkKind run(const PageRowsConsumer& consumer);
+
+ private:
+  TablePageWalk& walk_;
+  const std::atomic<std::uint8_t>& stop_;
+  std::size_t depth_;
+};

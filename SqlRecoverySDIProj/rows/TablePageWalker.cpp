@@ -33,6 +33,12 @@ bool sameUnit(const CPage_Header& a, const CPage_Header& b) {
   return (a.indexId == 0 && b.indexId < kFirstMintedIndexId) || (b.indexId == 0 && a.indexId < kFirstMintedIndexId);
 }
 
+std::int64_t pageCountIn(const DatabaseFile& file, std::int16_t fileId) {
+  if (fileId == 1) return file.pageCount;
+  auto it = file.secondaryFiles.find(fileId);
+  return it == file.secondaryFiles.end() ? 0 : it->second.pageCount;
+}
+
 std::string unitText(const CPage_Header& h) {
   return "object " + std::to_string(h.objectId) + " index " + std::to_string(h.indexId);
 }
@@ -41,13 +47,19 @@ std::string unitText(const CPage_Header& h) {
 
 TablePageWalker::TablePageWalker(const DatabaseFile& file, const TableDefinition& table, bool legacyLayout,
                                  const std::atomic<std::uint8_t>& stopRequested, DamageSink* damage)
-    : file_(file), table_(table), legacyLayout_(legacyLayout), stopRequested_(stopRequested), damage_(damage) {}
+    : file_(file),
+      table_(table),
+      legacyLayout_(legacyLayout),
+      stopRequested_(stopRequested),
+      damage_(damage),
+      delivered_(newPageSet()) {}
 
-std::int64_t TablePageWalker::pageCountOf(std::int16_t fileId) const {
-  if (fileId == 1) return file_.pageCount;
-  auto it = file_.secondaryFiles.find(fileId);
-  return it == file_.secondaryFiles.end() ? 0 : it->second.pageCount;
+PageSet TablePageWalker::newPageSet() const {
+  const DatabaseFile* file = &file_;
+  return PageSet([file](std::int16_t fileId) { return pageCountIn(*file, fileId); });
 }
+
+std::int64_t TablePageWalker::pageCountOf(std::int16_t fileId) const { return pageCountIn(file_, fileId); }
 
 bool TablePageWalker::usable(const PageRef& ref) const {
   return ref.pageNumber > 0 && ref.pageNumber < pageCountOf(ref.fileId);
@@ -155,7 +167,7 @@ void TablePageWalker::offer(WalkedPage& page, Check check, const WalkedPageVisit
     return;
   }
   // A page reached twice (listed in two places) gives its rows once.
-  if (!delivered_.insert({page.ref.fileId, page.ref.pageNumber}).second) return;
+  if (!delivered_.insert(page.ref)) return;
   switch (verifyPageProtection(ByteView(page.raw))) {
     case PageProtection::ChecksumMismatch:
       report(DamageKind::ChecksumMismatch, page.ref, "page checksum does not match its bytes");
@@ -209,11 +221,11 @@ std::vector<PageRef> TablePageWalker::pagesOf(const WalkStep& step) {
 bool TablePageWalker::walkChain(const PageRef& start, const WalkedPageVisitor& visit) {
   bool ran = false;
   chainCut = false;
-  std::set<PageKey> visited;
+  PageSet visited = newPageSet();
   PageRef current = bare(start);
   CPage_Header startHeader;
   while (current.pageNumber != 0 && !stopped()) {
-    if (!visited.insert({current.fileId, current.pageNumber}).second) {
+    if (!visited.insert(current)) {
       report(DamageKind::LoopCut, current, "page chain links back to a page it walked");
       chainCut = true;
       break;
@@ -268,17 +280,17 @@ std::string TablePageWalker::linkedPageRefused(const WalkedPage& page, const CPa
   if (!belongsToTable(h) && !sameUnit(h, startHeader))
     return "linked page is a data page of " + unitText(h) + ", not of the table's allocation unit";
   if (!unitIam_) {
-    unitIam_.emplace();
+    unitIam_.emplace(newPageSet());
     const PageRef firstIam = bare(table_.chosenAllocUnit.firstIamPage);
     if (usable(firstIam)) {
       const IamChain chain = iamChainPages(file_, firstIam, &stopRequested_, nullptr);
       unitIamRead_ = chain.iamPagesRead > 0;
-      for (const PageRef& p : chain.pages) unitIam_->insert({p.fileId, p.pageNumber});
+      for (const PageRef& p : chain.pages) unitIam_->insert(p);
     }
   }
   // The IAM speaks for the chain only where it lists the chain's first page.
-  if (!unitIamRead_ || !unitIam_->count({start.fileId, start.pageNumber})) return {};
-  if (unitIam_->count({page.ref.fileId, page.ref.pageNumber})) return {};
+  if (!unitIamRead_ || !unitIam_->contains(start)) return {};
+  if (unitIam_->contains(page.ref)) return {};
   return "linked page carries the unit's ids but the unit's IAM does not allocate it";
 }
 
@@ -326,10 +338,10 @@ bool TablePageWalker::pfsSaysAllocated(const PageRef& ref) {
 void TablePageWalker::walkLegacyChain(const PageRef& start, const WalkedPageVisitor& visit) {
   // The first-page chain, guarded against loops; pages of other objects on
   // it are passed over, their links still followed.
-  std::set<PageKey> visited;
+  PageSet visited = newPageSet();
   PageRef current = bare(start);
   while (current.pageNumber != 0 && !stopped()) {
-    if (!visited.insert({current.fileId, current.pageNumber}).second) {
+    if (!visited.insert(current)) {
       report(DamageKind::LoopCut, current, "page chain links back to a page it walked");
       break;
     }
@@ -345,15 +357,14 @@ void TablePageWalker::walkLegacyChain(const PageRef& start, const WalkedPageVisi
   // Then the listed pages the chain missed, but only those still allocated
   // to the table: old copies of moved pages keep the table's object id long
   // after they were freed, and taking them would show rows twice.
-  std::set<PageKey> allocated;
+  PageSet allocated = newPageSet();
   const PageRef firstIam = bare(table_.legacyIndex.firstIamPage);
   if (usable(firstIam))
-    for (const PageRef& p : iamChainPages(file_, firstIam, &stopRequested_, damage_).pages)
-      allocated.insert({p.fileId, p.pageNumber});
+    for (const PageRef& p : iamChainPages(file_, firstIam, &stopRequested_, damage_).pages) allocated.insert(p);
   for (const PageRef& ref : table_.tablePages) {
     if (stopped()) break;
-    if (ref.fileId == 0 || ref.pageNumber == 0 || visited.count({ref.fileId, ref.pageNumber})) continue;
-    if (!allocated.count({ref.fileId, ref.pageNumber}) && !pfsSaysAllocated(ref)) {
+    if (ref.fileId == 0 || ref.pageNumber == 0 || visited.contains(ref)) continue;
+    if (!allocated.contains(ref) && !pfsSaysAllocated(ref)) {
       report(DamageKind::StaleCopySkipped, ref, "page carries the table's id but is no longer allocated to it");
       continue;
     }

@@ -17,7 +17,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "engine/CPage_Header.h"
 #include "engine/DamageReport.h"
 #include "engine/PageRef.h"
+#include "rows/PageSet.h"
 
 class DamageSink;
 class DatabaseFile;
@@ -115,10 +115,12 @@ class TablePageWalker {
   bool legacyLayout_;
   const std::atomic<std::uint8_t>& stopRequested_;
   DamageSink* damage_;
-  std::set<PageKey> delivered_;
+  PageSet newPageSet() const;
+
+  PageSet delivered_;
   std::map<PageKey, std::vector<std::uint8_t>> pfsPages_;
   // The pages the table's unit's IAM chain allocates (read when a chain
   // first needs them) and whether any IAM page of it could be read.
-  std::optional<std::set<PageKey>> unitIam_;
+  std::optional<PageSet> unitIam_;
   bool unitIamRead_ = false;
 };

@@ -29,7 +29,9 @@ inline void pageHeader(const std::uint8_t* data, std::size_t size) {
     (void)slots;
   }
   IamPage iam(std::vector<std::uint8_t>(data, data + size));
-  auto ranges = allocatedExtents(iam, 1 << 20);
+  // A file of 4096 extents (256 MB): bits past it are ignored, and no input
+  // expands to half a million pages, which would only slow the fuzzer.
+  auto ranges = allocatedExtents(iam, 4096);
   for (auto& r : ranges) (void)extentPages(r);
 }
 

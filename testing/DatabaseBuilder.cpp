@@ -4,6 +4,7 @@
 #include <span>
 
 #include "testing/BootPageBuilder.h"
+#include "testing/CatalogRowValues.h"
 #include "testing/FileHeaderPageBuilder.h"
 #include "testing/LobWriter.h"
 #include "testing/RecordBuilder.h"
@@ -13,6 +14,8 @@
 #include "testing/ValueEncoder.h"
 
 namespace synth {
+
+using namespace catalogrows;
 
 namespace {
 
@@ -35,40 +38,14 @@ const char* moduleTypeCode(ModuleKind kind) {
   return "V ";
 }
 
-// Object ids as SQL Server mints them for user objects: large, spaced.
-constexpr std::uint32_t kFirstObjectId = 245575913;
-constexpr std::uint32_t kObjectIdStep = 16000057;
-// User rowsets and allocation units: 0x0100 in the top 16 bits, a counter
-// above the low 16 bits (real files start such counters low).
-constexpr std::uint16_t kUserUnitIndexPart = 256;
-constexpr std::uint32_t kFirstUnitCounter = 0x50;
-constexpr std::uint32_t kSchemaDbo = 1;
-constexpr std::uint32_t kSchemaSys = 4;
-constexpr std::uint32_t kLsnFile = 40;
 // 7.0/2000: the index id of text pages and of the sysindexes row naming them.
 constexpr std::uint16_t kLegacyTextIndexId = 255;
 
-// sysschobjs.type is char(2), stored as its two bytes.
-std::uint64_t typeCode(const char* two) {
-  return std::uint64_t(std::uint8_t(two[0])) | std::uint64_t(std::uint8_t(two[1])) << 8;
-}
-
 // Status values as real rows carry them.
-constexpr std::uint32_t kUserTableStatus = 0xE0000;
-constexpr std::uint32_t kSystemTableStatus = 0xE0001;
 constexpr std::uint32_t kModuleStatus = 0xC0000;
 constexpr std::uint32_t kDefaultStatus = 0x20004;
-constexpr std::uint32_t kIndexStatusPrimaryKey = 0x2B;
 constexpr std::uint32_t kIndexStatusUniqueConstraint = 0x4B;
-constexpr std::uint32_t kIndexStatusUnique = 0x0B;
-constexpr std::uint32_t kIndexStatusPlain = 0x03;
-constexpr std::uint32_t kIndexStatusHeap = 0x01;
-constexpr std::uint32_t kRsColStatus = 0x80;
-constexpr std::uint32_t kIsColKey = 0x03;
 // syscolpars.status bits.
-constexpr std::uint32_t kColNotNull = 0x1;
-constexpr std::uint32_t kColAnsiPadded = 0x2;
-constexpr std::uint32_t kColIdentity = 0x4;
 constexpr std::uint32_t kColComputed = 0x10;
 // sysobjvalues classes: module/constraint text and computed-column text;
 // value is always the sql_variant int 2 in real rows.
@@ -81,11 +58,8 @@ constexpr std::uint8_t kRefForeignKeyIndex = 27;
 constexpr std::uint8_t kRefForeignKeyColumn = 28;
 constexpr std::uint8_t kRefForeignKeyReferenced = 29;
 
-constexpr std::uint32_t kSystemTables[] = {3, 5, 7, 8, 34, 41, 50, 54, 55, 60, 74};
 // SQL Server 2005 keeps row layouts in 4 and 13 and hobt sizes in 15.
 constexpr std::uint32_t kSystemTables2005[] = {4, 5, 7, 8, 13, 15, 34, 41, 50, 54, 55, 60, 74};
-constexpr std::uint8_t kBuiltinTypes[] = {34, 35, 36,  40,  41,  42,  43,  48,  52,  56,  58,  59,  60,  61,  62,
-                                          98, 99, 104, 106, 108, 122, 127, 165, 167, 173, 175, 189, 231, 239, 241};
 // date, time, datetime2 and datetimeoffset came with 2008.
 bool typeExistsIn(std::uint8_t t, CatalogVersion v) {
   return v != CatalogVersion::k2005 || t < xtype::kDate || t > xtype::kDateTimeOffset;
@@ -95,110 +69,7 @@ constexpr std::uint32_t kHobtColNotNull = 0x20;
 // syshobts.status as real rows of heaps and clustered tables carry it.
 constexpr std::uint32_t kHobtStatus = 0x10;
 
-std::u16string typeName(std::uint8_t t) {
-  switch (t) {
-    case 34:
-      return u"image";
-    case 35:
-      return u"text";
-    case 36:
-      return u"uniqueidentifier";
-    case 40:
-      return u"date";
-    case 41:
-      return u"time";
-    case 42:
-      return u"datetime2";
-    case 43:
-      return u"datetimeoffset";
-    case 48:
-      return u"tinyint";
-    case 52:
-      return u"smallint";
-    case 56:
-      return u"int";
-    case 58:
-      return u"smalldatetime";
-    case 59:
-      return u"real";
-    case 60:
-      return u"money";
-    case 61:
-      return u"datetime";
-    case 62:
-      return u"float";
-    case 98:
-      return u"sql_variant";
-    case 99:
-      return u"ntext";
-    case 104:
-      return u"bit";
-    case 106:
-      return u"decimal";
-    case 108:
-      return u"numeric";
-    case 122:
-      return u"smallmoney";
-    case 127:
-      return u"bigint";
-    case 165:
-      return u"varbinary";
-    case 167:
-      return u"varchar";
-    case 173:
-      return u"binary";
-    case 175:
-      return u"char";
-    case 189:
-      return u"timestamp";
-    case 231:
-      return u"nvarchar";
-    case 239:
-      return u"nchar";
-    case 241:
-      return u"xml";
-    default:
-      return u"";
-  }
-}
-
-bool isCharacter(std::uint8_t t) {
-  return t == xtype::kChar || t == xtype::kVarChar || t == xtype::kText || t == xtype::kNChar ||
-         t == xtype::kNVarChar || t == xtype::kNText;
-}
-bool isPadded(std::uint8_t t) {
-  return isCharacter(t) || t == xtype::kBinary || t == xtype::kVarBinary || t == xtype::kImage;
-}
-
-// The system tables SQL Server bootstraps from the boot page are keyed by
-// object id << 16 (header index id 0); the others are clustered (1 << 48).
-std::uint64_t systemUnitId(std::uint32_t obj) {
-  return obj == 3 || obj == 5 || obj == 7 || obj == 8 ? std::uint64_t(obj) << 16 : allocUnitId(1, obj);
-}
-
-std::uint64_t fixedDateTime() {
-  auto p = ValueEncoder::dateTime(u"2024-01-01 12:00:00");
-  std::int64_t days = p ? p->days - 693595 : 0;
-  std::int64_t ticks = p ? p->ticks100ns * 3 / 100000 : 0;
-  return std::uint64_t(std::uint32_t(ticks)) | std::uint64_t(std::uint32_t(days)) << 32;
-}
-
 bool contains(const std::vector<std::size_t>& v, std::size_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
-
-std::vector<std::uint8_t> identityValue(const ColumnDescription& c, std::int64_t current) {
-  // [current][increment][seed][flag], each of the column's storage size.
-  std::size_t n = std::max<std::size_t>(1, ValueEncoder::fixedSize(c));
-  std::vector<std::uint8_t> out;
-  auto put = [&](std::int64_t v) {
-    for (std::size_t i = 0; i < n; ++i)
-      out.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
-  };
-  put(current);
-  put(c.identity->second);
-  put(c.identity->first);
-  out.push_back(0);
-  return out;
-}
 
 }  // namespace
 

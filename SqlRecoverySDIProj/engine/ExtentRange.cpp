@@ -8,6 +8,7 @@ std::vector<PageRef> extentPages(ExtentRange& range) {
     range.pageCount = 0;
     return pages;
   }
+  pages.reserve(static_cast<std::size_t>(last - first + 1));
   for (std::int64_t p = first; p <= last; ++p)
     pages.push_back(PageRef{range.firstPage.fileId, static_cast<std::int32_t>(p), 0, 0});
   range.pageCount = static_cast<std::int32_t>(pages.size());

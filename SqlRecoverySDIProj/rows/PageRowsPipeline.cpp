@@ -81,23 +81,43 @@ class PageQueue {
 PageRowsPipeline::PageRowsPipeline(TablePageWalk& walk, const std::atomic<std::uint8_t>& stop, std::size_t depth)
     : walk_(walk), stop_(stop), depth_(depth) {}
 
-WalkKind PageRowsPipeline::run(const PageRowsConsumer& consumer) {
+WalkKind PageRowsPipeline::run(const PageRowsConsumer& consumer) { return runWith(consumer, std::nullopt); }
+
+WalkKind PageRowsPipeline::run(const PageRowsConsumer& consumer, bool advancedMode) {
+  return runWith(consumer, advancedMode);
+}
+
+WalkKind PageRowsPipeline::runWith(const PageRowsConsumer& consumer, std::optional<bool> advancedMode) {
   PageQueue queue(depth_);
   WalkKind kind = WalkKind::None;
   std::thread worker([&] {
-    kind = walk_.run([&](const PageRef& page, std::vector<MaterializedRow>& rows) {
+    const PageRowsConsumer hand = [&](const PageRef& page, std::vector<MaterializedRow>& rows) {
       queue.push(PageRows{page, std::move(rows)});
       rows = queue.spare();
-    });
+    };
+    kind = advancedMode ? walk_.run(hand, *advancedMode) : walk_.run(hand);
     queue.finish();
   });
+  // However the consumer leaves (a throw included), the worker is released
+  // from a full queue and joined: a thread still running at the end of
+  // this scope would end the program.
+  struct Join {
+    PageQueue& queue;
+    std::thread& worker;
+    void now() {
+      if (!worker.joinable()) return;
+      queue.close();
+      worker.join();
+    }
+    ~Join() { now(); }
+  } join{queue, worker};
   PageRows next;
   while (queue.pop(next)) {
     if (stop_.load() != 0) break;
     consumer(next.page, next.rows);
     queue.recycle(std::move(next.rows));
   }
-  queue.close();
-  worker.join();
+  // The walk's result is read once the worker is done with it.
+  join.now();
   return kind;
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "rows/TablePageWalk.h"
 
@@ -23,10 +24,16 @@ class PageRowsPipeline {
   PageRowsPipeline(TablePageWalk& walk, const std::atomic<std::uint8_t>& stop, std::size_t depth = 4);
 
   // Runs the walk (as TablePageWalk::run) and hands each page's rows to
-  // consumer on the calling thread. Returns the walk that ran.
+  // consumer on the calling thread. Returns the walk that ran. Should the
+  // consumer throw, the walk is stopped and joined before the exception
+  // goes on.
   WalkKind run(const PageRowsConsumer& consumer);
+  // Same with the mode given by the caller.
+  WalkKind run(const PageRowsConsumer& consumer, bool advancedMode);
 
  private:
+  WalkKind runWith(const PageRowsConsumer& consumer, std::optional<bool> advancedMode);
+
   TablePageWalk& walk_;
   const std::atomic<std::uint8_t>& stop_;
   std::size_t depth_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ synth::DatabaseDescription manyPages() {
   return d;
 }
 
+// Opens the database of manyPages with its table's definition built.
+void openMany(OpenedDatabase& db) {
+  db.open(build(manyPages()));
+  ObjectEntry object = db.catalog->findObject(u"Many", u"U ");
+  ASSERT_NE(object.objectId, -1);
+  db.catalog->buildTableDefinition(object);
+}
+
 struct PageSeen {
   PageRef page;
   std::vector<std::vector<std::u16string>> rows;
@@ -41,10 +50,7 @@ struct PageSeen {
 
 TEST(PageRowsPipelineTest, SamePagesInTheSameOrderAsOneThread) {
   OpenedDatabase db;
-  db.open(build(manyPages()));
-  ObjectEntry object = db.catalog->findObject(u"Many", u"U ");
-  ASSERT_NE(object.objectId, -1);
-  db.catalog->buildTableDefinition(object);
+  ASSERT_NO_FATAL_FAILURE(openMany(db));
 
   auto collect = [](std::vector<PageSeen>& seen) {
     return [&seen](const PageRef& page, std::vector<MaterializedRow>& rows) {
@@ -93,9 +99,7 @@ TEST(PageRowsPipelineTest, RowsTakenByTheConsumerStayWhole) {
 
 TEST(PageRowsPipelineTest, AConsumerThatStopsGetsNoFurtherPage) {
   OpenedDatabase db;
-  db.open(build(manyPages()));
-  ObjectEntry object = db.catalog->findObject(u"Many", u"U ");
-  db.catalog->buildTableDefinition(object);
+  ASSERT_NO_FATAL_FAILURE(openMany(db));
   for (std::size_t depth : {std::size_t(1), std::size_t(8)}) {
     SCOPED_TRACE(depth);
     int pages = 0;
@@ -107,6 +111,51 @@ TEST(PageRowsPipelineTest, AConsumerThatStopsGetsNoFurtherPage) {
     EXPECT_EQ(pages, 2);
     db.app.stopRequested.store(0);
   }
+}
+
+// A consumer that throws (a full disk while writing) must not leave the
+// worker running: the exception reaches the caller and the program goes on.
+TEST(PageRowsPipelineTest, AThrowingConsumerLeavesNoWorkerBehind) {
+  OpenedDatabase db;
+  ASSERT_NO_FATAL_FAILURE(openMany(db));
+  for (std::size_t depth : {std::size_t(1), std::size_t(4)}) {
+    SCOPED_TRACE(depth);
+    int pages = 0;
+    TablePageWalk walk(*db.file, *db.catalog, db.catalog->current, db.app);
+    EXPECT_THROW(
+        PageRowsPipeline(walk, db.app.stopRequested, depth).run([&](const PageRef&, std::vector<MaterializedRow>&) {
+          if (++pages == 3) throw std::runtime_error("disk full");
+        }),
+        std::runtime_error);
+    EXPECT_EQ(pages, 3);
+  }
+}
+
+// The mode given by the caller is the one the worker's walk runs in: the
+// page list of advanced mode gives the same rows here, as a walk on one
+// thread in that mode does.
+TEST(PageRowsPipelineTest, TheCallersModeIsTheWalksMode) {
+  OpenedDatabase db;
+  ASSERT_NO_FATAL_FAILURE(openMany(db));
+  std::vector<std::vector<std::u16string>> plain;
+  TablePageWalk one(*db.file, *db.catalog, db.catalog->current, db.app);
+  const WalkKind plainKind = one.run(
+      [&](const PageRef&, std::vector<MaterializedRow>& rows) {
+        for (const auto& r : rows) plain.push_back(texts(r));
+      },
+      true);
+  ASSERT_EQ(plainKind, WalkKind::PageList);
+  ASSERT_EQ(plain.size(), 1500u);
+  std::vector<std::vector<std::u16string>> piped;
+  TablePageWalk walk(*db.file, *db.catalog, db.catalog->current, db.app);
+  EXPECT_EQ(PageRowsPipeline(walk, db.app.stopRequested)
+                .run(
+                    [&](const PageRef&, std::vector<MaterializedRow>& rows) {
+                      for (const auto& r : rows) piped.push_back(texts(r));
+                    },
+                    true),
+            WalkKind::PageList);
+  EXPECT_EQ(piped, plain);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "rows/PageSet.h"
-
 #include <gtest/gtest.h>
+
+#include "rows/PageSet.h"
 
 namespace {
 

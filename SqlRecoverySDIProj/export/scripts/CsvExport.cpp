@@ -8,6 +8,7 @@
 #include "common/UiPort.h"
 #include "common/WideText.h"
 #include "export/scripts/ScriptTextFile.h"
+#include "rows/PageRowsPipeline.h"
 #include "rows/TablePageWalk.h"
 
 const std::u16string kCsvBusyText = u"Please wait for the running process.";
@@ -101,7 +102,8 @@ std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, Catalog& cat
   std::int64_t rows = 0;
   std::int64_t deleted = 0;
   TablePageWalk walk(file, catalog, definition, app, nullptr, RowPurpose::TableRows, damage);
-  walk.run([&](const PageRef&, std::vector<MaterializedRow>& page) {
+  // Rows are read and decoded on a second thread while this one writes.
+  PageRowsPipeline(walk, app.stopRequested).run([&](const PageRef&, std::vector<MaterializedRow>& page) {
     for (const MaterializedRow& row : page) {
       std::vector<std::u16string> fields;
       if (withOrigin)

@@ -6,6 +6,7 @@
 #include "common/WideText.h"
 #include "engine/DatabaseFile.h"
 #include "export/scripts/InsertBatchWriter.h"
+#include "rows/PageRowsPipeline.h"
 
 namespace {
 
@@ -68,8 +69,11 @@ WalkKind TableRowsExport::run(InsertBatchWriter& writer) {
     separateByRunningTotal(writer);
   };
 
+  // Rows are read and decoded on a second thread while this one writes
+  // them (side files of large values are written by the walk, in its order).
+  PageRowsPipeline pipeline(walk_, app_.stopRequested);
   if (advancedMode_) {
-    walk_.run(
+    pipeline.run(
         [&](const PageRef&, std::vector<MaterializedRow>& rows) {
           const std::size_t written = writer.appendInsertBatch(rows);
           total_ += static_cast<std::int64_t>(written);
@@ -90,7 +94,7 @@ WalkKind TableRowsExport::run(InsertBatchWriter& writer) {
   if (catalog_.legacyLayout) {
     const bool firstPageForm = table_.legacyIndex.firstPage.pageNumber != 0;
     if (!firstPageForm) app_.appendOutputLine(ui_, u"");
-    walk_.run(byTotal, false);
+    pipeline.run(byTotal, false);
     ui_.progressPosition(clampedInt(pageCount));
     if (firstPageForm && total_ > 0) {
       const std::u16string span = wide::format("%d rows to %lld", 0, static_cast<long long>(total_));
@@ -101,7 +105,7 @@ WalkKind TableRowsExport::run(InsertBatchWriter& writer) {
     return WalkKind::Legacy;
   }
 
-  const WalkKind ran = walk_.run(byTotal, false);
+  const WalkKind ran = pipeline.run(byTotal, false);
   if (ran != WalkKind::None) ui_.progressPosition(clampedInt(pageCount));
   totalLine();
   return ran;

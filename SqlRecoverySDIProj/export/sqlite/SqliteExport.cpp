@@ -16,6 +16,7 @@
 #include "export/sqlite/SqliteColumnValue.h"
 #include "export/sqlite/SqliteDatabase.h"
 #include "export/sqlite/SqliteTableNames.h"
+#include "rows/PageRowsPipeline.h"
 #include "rows/TablePageWalk.h"
 
 namespace {
@@ -244,7 +245,8 @@ bool SqliteWriter::writeRows(const TableDefinition& def, TableShape& shape, Sqli
   bool ok = true;
   bool relaxed = false;
   TablePageWalk walk(file_, catalog_, def, app_, nullptr, RowPurpose::TableRows, damage_);
-  walk.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
+  // Rows are read and decoded on a second thread while this one inserts.
+  PageRowsPipeline(walk, app_.stopRequested).run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
     putLiveRowsFirst(rows);
     for (const MaterializedRow& row : rows) {
       if (!ok) return;

@@ -43,8 +43,9 @@ inline constexpr std::uint8_t kLobData = 2;
 
 // The system tables of the later layout, and the built-in types.
 inline constexpr std::uint32_t kSystemTables[] = {3, 5, 7, 8, 34, 41, 50, 54, 55, 60, 74};
-inline constexpr std::uint8_t kBuiltinTypes[] = {34, 35, 36,  40,  41,  42,  43,  48,  52,  56,  58,  59,  60,  61,  62,
-                                                 98, 99, 104, 106, 108, 122, 127, 165, 167, 173, 175, 189, 231, 239, 241};
+inline constexpr std::uint8_t kBuiltinTypes[] = {34,  35,  36,  40,  41,  42,  43,  48,  52,  56,
+                                                 58,  59,  60,  61,  62,  98,  99,  104, 106, 108,
+                                                 122, 127, 165, 167, 173, 175, 189, 231, 239, 241};
 
 // sysschobjs.type is char(2), stored as its two bytes.
 std::uint64_t typeCode(const char* two);

@@ -34,6 +34,15 @@ class ByteCursor {
     return b;
   }
 
+  // The same bytes as a view into the record, without a copy.
+  std::optional<ByteView> sub(std::size_t n, const char* what) {
+    if (failed()) return std::nullopt;
+    auto b = view_.sub(pos_, n);
+    if (!b) return fail(what), std::nullopt;
+    pos_ += n;
+    return b;
+  }
+
   // A field that was read but holds a value no record can hold.
   void fail(const char* why) {
     if (failure_ == nullptr) {

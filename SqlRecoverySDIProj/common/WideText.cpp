@@ -114,6 +114,25 @@ std::u16string format(const char* fmt, ...) {
   return fromLatin1(buffer);
 }
 
-std::u16string number(std::int64_t value) { return fromLatin1(std::to_string(value)); }
+std::u16string number(std::int64_t value) {
+  std::u16string text;
+  numberInto(value, text);
+  return text;
+}
+
+void numberInto(std::int64_t value, std::u16string& out) {
+  // Written from the last digit backwards; the unsigned magnitude keeps the
+  // most negative value exact.
+  char16_t text[24];
+  char16_t* const end = text + sizeof text / sizeof text[0];
+  char16_t* p = end;
+  std::uint64_t rest = value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  do {
+    *--p = static_cast<char16_t>(u'0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (value < 0) *--p = u'-';
+  out.assign(p, end);
+}
 
 }  // namespace wide

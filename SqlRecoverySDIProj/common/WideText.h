@@ -19,6 +19,8 @@ std::u16string fromLatin1(std::string_view bytes);
 std::u16string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Decimal text of a number.
 std::u16string number(std::int64_t value);
+// The same written over out (its buffer reused).
+void numberInto(std::int64_t value, std::u16string& out);
 
 }  // namespace wide
 

@@ -5,6 +5,7 @@
 #include "engine/CdRecordParser.h"
 #include "engine/FixedVarRecordParser.h"
 #include "engine/ForwardingStubReader.h"
+#include "engine/RecordBufferPool.h"
 
 using namespace recordlimits;
 
@@ -38,7 +39,7 @@ void parseInto(ByteView whole, const RecordParseContext& ctx, CPrimaryRecord& ou
     out.typeNotTaken = true;
     return;
   }
-  CdRecordParser::parse(rec, out);
+  CdRecordParser::parse(rec, out, ctx.options.recordPool);
   if (out.recordType == RecordType::ForwardingStub && !out.isBad) {
     // The compressed stub's layout is not known: its row cannot be reached.
     out.fixedData.reset();
@@ -47,8 +48,8 @@ void parseInto(ByteView whole, const RecordParseContext& ctx, CPrimaryRecord& ou
   }
 }
 
-std::unique_ptr<CPrimaryRecord> emptyRecord(int room, const RecordPage* owner) {
-  auto r = std::make_unique<CPrimaryRecord>();
+std::unique_ptr<CPrimaryRecord> emptyRecord(int room, const RecordPage* owner, RecordBufferPool* pool = nullptr) {
+  auto r = pool != nullptr ? pool->takeRecord() : std::make_unique<CPrimaryRecord>();
   r->page = owner;
   r->roomLength = static_cast<std::uint16_t>(std::clamp(room, 0, kPageSize));
   return r;
@@ -67,7 +68,7 @@ std::unique_ptr<CPrimaryRecord> CPrimaryRecord::parse(ByteView page, std::size_t
 }
 
 std::unique_ptr<CPrimaryRecord> CPrimaryRecord::parseRecord(ByteView rec, int room, const RecordParseContext& ctx) {
-  auto r = emptyRecord(room, ctx.owner);
+  auto r = emptyRecord(room, ctx.owner, ctx.options.recordPool);
   parseInto(rec, ctx, *r);
   return r;
 }

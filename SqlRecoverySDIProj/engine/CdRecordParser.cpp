@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/ByteCursor.h"
+#include "engine/RecordBufferPool.h"
 #include "engine/RecordParseContext.h"
 
 using namespace recordlimits;
@@ -32,19 +33,20 @@ RecordType cdTypeToRecordType(std::uint8_t cdType) {
 // columns, then the data. A damaged header leaves the code-10 columns
 // without values; the rest of the row still reads. Gives the offset just
 // past the furthest value read (pos when nothing was read).
-int parseLongData(ByteView rec, int pos, int clusterBytes, CRecord& out) {
+int parseLongData(ByteView rec, int pos, int clusterBytes, CRecord& out, RecordBufferPool* pool) {
   const int room = out.roomLength;
   const auto flag = rec.u8(std::size_t(pos));
   const auto count = rec.u16(std::size_t(pos) + 1);
   if (!flag || !(*flag & 0x01) || !count || *count == 0 || *count > out.columnCount) return pos;
   const int m = *count;
-  std::vector<CdLongEntry> entries;
+  // The offsets must all be there before any is kept.
+  if (!rec.contains(std::size_t(pos) + 3, 2 * std::size_t(m))) return pos;
+  std::vector<CdLongEntry>& entries = out.longData;
+  entries.clear();
   for (int k = 0; k < m; ++k) {
-    const auto raw = rec.u16(std::size_t(pos) + 3 + 2 * std::size_t(k));
-    if (!raw) return pos;
-    entries.push_back({static_cast<std::uint16_t>(*raw & 0x7FFF), (*raw & 0x8000) != 0});
+    const std::uint16_t raw = rec.u16Or(std::size_t(pos) + 3 + 2 * std::size_t(k));
+    entries.push_back({static_cast<std::uint16_t>(raw & 0x7FFF), (raw & 0x8000) != 0});
   }
-  out.longData = entries;
   const int dataStart = pos + 3 + 2 * m + clusterBytes;
   int previous = 0;
   int furthest = dataStart;
@@ -55,8 +57,8 @@ int parseLongData(ByteView rec, int pos, int clusterBytes, CRecord& out) {
     const int length = int(e.endOffset) - previous;
     const int start = dataStart + previous;
     if (length > 0 && start + length <= room && start + length < kPageSize) {
-      if (auto bytes = rec.bytes(std::size_t(start), std::size_t(length))) {
-        entry.data = std::move(*bytes);
+      if (const auto bytes = rec.sub(std::size_t(start), std::size_t(length))) {
+        assignRecordBytes(pool, entry.data, *bytes);
         entry.length = length;
         furthest = std::max(furthest, start + length);
       }
@@ -74,7 +76,7 @@ RecordType CdRecordParser::recordTypeOf(std::uint8_t header) {
   return cdTypeToRecordType((header & cdrecord::kTypeMask) >> 2);
 }
 
-void CdRecordParser::parse(ByteView rec, CRecord& out) {
+void CdRecordParser::parse(ByteView rec, CRecord& out, RecordBufferPool* pool) {
   const int room = out.roomLength;
   out.isCdFormat = true;
   ByteCursor cursor(rec);
@@ -135,20 +137,20 @@ void CdRecordParser::parse(ByteView rec, CRecord& out) {
   int pos = int(cdStart) + (n + 1) / 2 + clusterBytes;
   if (shortLength > 0) {
     cursor.seek(std::size_t(pos));
-    auto region = cursor.bytes(std::size_t(shortLength), "short-data region");
+    const auto region = cursor.sub(std::size_t(shortLength), "short-data region");
     if (!region || shortLength >= kMaxRowSize) {
       out.markBad(region ? "short-data region longer than a row" : cursor.failure(), pos);
       return;
     }
-    out.fixedData = std::move(*region);
+    assignRecordBytes(pool, out.fixedData, *region);
     out.fixedLength = shortLength;
     pos += shortLength;
   }
 
-  if (out.hasVarColumns) pos = parseLongData(rec, pos, clusterBytes, out);
+  if (out.hasVarColumns) pos = parseLongData(rec, pos, clusterBytes, out, pool);
   if (out.hasVersionInfo && pos + cdrecord::kVersionTagSize <= room) pos += cdrecord::kVersionTagSize;
   out.recordLength = pos;
   if (out.recordLength > 0 && out.recordLength <= room) {
-    if (auto raw = rec.bytes(0, std::size_t(out.recordLength))) out.rawRecord = std::move(*raw);
+    if (const auto raw = rec.sub(0, std::size_t(out.recordLength))) assignRecordBytes(pool, out.rawRecord, *raw);
   }
 }

@@ -9,10 +9,13 @@
 #include "common/ByteView.h"
 #include "engine/CRecord.h"
 
+class RecordBufferPool;
+
 class CdRecordParser {
  public:
   // rec starts at the record and ends where its room ends.
-  static void parse(ByteView rec, CRecord& out);
+  // pool (optional): where the kept bytes' buffers come from.
+  static void parse(ByteView rec, CRecord& out, RecordBufferPool* pool = nullptr);
   // The record type a CD header byte gives, in the FixedVar numbering.
   static RecordType recordTypeOf(std::uint8_t header);
 };

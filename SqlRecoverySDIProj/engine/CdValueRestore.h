@@ -21,6 +21,9 @@ std::optional<std::int64_t> compressedInteger(ByteView stored);
 // Nothing when the bytes cannot belong to the column (too long for its
 // size, a damaged vardecimal). A column of unknown type keeps its bytes.
 std::optional<std::vector<std::uint8_t>> restore(const CdColumn& column, ByteView stored);
+// The same written into out (its buffer reused); false, with out left in
+// no particular state, where restore gives nothing.
+bool restoreInto(const CdColumn& column, ByteView stored, std::vector<std::uint8_t>& out);
 
 // Whether values of the column are placed in the fixed-length area.
 bool isFixedSize(const CdColumn& column);

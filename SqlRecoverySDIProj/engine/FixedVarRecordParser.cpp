@@ -1,6 +1,7 @@
 #include "engine/FixedVarRecordParser.h"
 
 #include "common/ByteCursor.h"
+#include "engine/RecordBufferPool.h"
 #include "engine/SparseVector.h"
 
 using namespace recordlimits;
@@ -39,8 +40,8 @@ void FixedVarRecordParser::parse(ByteView rec, std::uint8_t status, const Record
       // The search only measures the record.
       hadFixed = true;
       pos += storedFixed;
-    } else if (auto bytes = rec.bytes(4, std::size_t(storedFixed))) {
-      out.fixedData = std::move(*bytes);
+    } else if (const auto bytes = rec.sub(4, std::size_t(storedFixed))) {
+      assignRecordBytes(ctx.options.recordPool, out.fixedData, *bytes);
       hadFixed = true;
       pos += storedFixed;
     }
@@ -57,19 +58,20 @@ void FixedVarRecordParser::parse(ByteView rec, std::uint8_t status, const Record
   if (out.hasNullBitmap) {
     const int bitmapBytes = (out.columnCount + 7) / 8;
     cursor.seek(std::size_t(pos));
-    auto bitmap = cursor.bytes(std::size_t(bitmapBytes), "null bitmap");
+    const auto bitmap = cursor.sub(std::size_t(bitmapBytes), "null bitmap");
     if (!bitmap) {
       out.markBad(cursor.failure(), int(cursor.failureOffset()));
       return;
     }
-    if (!ctx.forSearch) out.nullBitmap = std::move(*bitmap);
+    if (!ctx.forSearch) assignRecordBytes(ctx.options.recordPool, out.nullBitmap, *bitmap);
     pos += bitmapBytes;
   }
   out.recordLength = pos;
   if (out.hasVarColumns) parseVarColumns(rec, pos, hadFixed || out.hasNullBitmap, ctx, out);
   out.recordLength = pos;
   if (!ctx.forSearch && out.recordLength > 0 && out.recordLength <= room) {
-    if (auto raw = rec.bytes(0, std::size_t(out.recordLength))) out.rawRecord = std::move(*raw);
+    if (const auto raw = rec.sub(0, std::size_t(out.recordLength)))
+      assignRecordBytes(ctx.options.recordPool, out.rawRecord, *raw);
   }
 }
 
@@ -91,19 +93,16 @@ void FixedVarRecordParser::parseVarColumns(ByteView rec, int& pos, bool hasCount
   out.varColumnCount = static_cast<std::int16_t>(count);
   if (count <= 0 || count >= kMaxFixedVarColumns) return;
 
-  std::vector<std::uint16_t> rawOffsets(std::size_t(count), 0);
-  for (int k = 0; k < count; ++k) {
-    const int at = pos + 2 * k;
-    if (at + 2 > room) break;
-    rawOffsets[std::size_t(k)] = rec.u16Or(std::size_t(at));
-  }
+  // The end offsets, read as they are needed; one past the room reads as 0.
+  const int offsetsAt = pos;
   pos += 2 * count;
 
   if (!ctx.forSearch) out.varColumns.reserve(std::size_t(count));
   for (int k = 0; k < count; ++k) {
     if (ctx.options.stopped()) break;
     VarColumnEntry entry;
-    std::uint16_t end = rawOffsets[std::size_t(k)];
+    const int at = offsetsAt + 2 * k;
+    std::uint16_t end = at + 2 <= room ? rec.u16Or(std::size_t(at)) : 0;
     if (end & fixedvar::kComplexBit) {
       end &= ~fixedvar::kComplexBit;
       entry.isComplex = 1;
@@ -119,8 +118,8 @@ void FixedVarRecordParser::parseVarColumns(ByteView rec, int& pos, bool hasCount
         pos = end;
         continue;
       }
-      if (auto bytes = rec.bytes(std::size_t(pos), std::size_t(length))) {
-        entry.data = std::move(*bytes);
+      if (const auto bytes = rec.sub(std::size_t(pos), std::size_t(length))) {
+        assignRecordBytes(ctx.options.recordPool, entry.data, *bytes);
         entry.length = length;
         pos = end;
         const auto& data = *entry.data;

@@ -15,6 +15,7 @@
 
 class CKelvraTarnwellProjApp;
 class DamageSink;
+class RecordBufferPool;
 
 // The raw bytes of a page (8192, or 8193 with the trailing zero of a raw
 // read), or nothing when it cannot be read.
@@ -32,6 +33,9 @@ struct RecordReadOptions {
   const std::vector<CdColumn>* columns = nullptr;
   // Where skipped slots and records are reported; none: not reported.
   DamageSink* damage = nullptr;
+  // Spare records and buffers to parse into (a walk over many pages keeps
+  // one); none: every record is allocated anew.
+  RecordBufferPool* recordPool = nullptr;
 
   bool stopped() const { return stopRequested != nullptr && stopRequested->load() != 0; }
 

@@ -35,13 +35,21 @@ std::u16string narrowToWide(ByteView bytes, std::int32_t codePage) {
 
 std::u16string utf16Text(ByteView bytes) {
   std::u16string text;
-  text.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const std::uint16_t unit = bytes.u16Or(i);
-    if (unit == 0) break;
-    text.push_back(static_cast<char16_t>(unit));
-  }
+  utf16TextInto(bytes, text);
   return text;
+}
+
+void utf16TextInto(ByteView bytes, std::u16string& out) {
+  // Sized once for every whole unit, cut back at the first zero unit.
+  const std::size_t units = bytes.size() / 2;
+  out.resize(units);
+  std::size_t n = 0;
+  while (n < units) {
+    const std::uint16_t unit = bytes.u16Or(2 * n);
+    if (unit == 0) break;
+    out[n++] = static_cast<char16_t>(unit);
+  }
+  out.resize(n);
 }
 
 std::u16string ntextText(const CKelvraTarnwellProjApp& app, ByteView bytes) {

@@ -28,6 +28,8 @@ std::u16string narrowToWide(ByteView bytes, std::int32_t codePage);
 
 // UTF-16LE code units up to the first zero unit; an odd last byte is dropped.
 std::u16string utf16Text(ByteView bytes);
+// The same written over out (its buffer reused).
+void utf16TextInto(ByteView bytes, std::u16string& out);
 
 // ntext: UTF-16LE when exactly half of the bytes (byte count / 2) are zero,
 // else 8-bit text in the ANSI code page.

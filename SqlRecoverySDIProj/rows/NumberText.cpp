@@ -57,6 +57,12 @@ std::u16string shortestText(Float value) {
 }  // namespace
 
 std::u16string moneyText(std::int64_t v) {
+  std::u16string text;
+  moneyTextInto(v, text);
+  return text;
+}
+
+void moneyTextInto(std::int64_t v, std::u16string& out) {
   // Unsigned magnitude, so the most negative value has one too.
   const std::uint64_t magnitude = v < 0 ? 0u - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
   // Written from the last digit backwards: four decimals, the point, the
@@ -71,7 +77,7 @@ std::u16string moneyText(std::int64_t v) {
     rest /= 10;
   } while (rest != 0);
   if (v < 0) *--p = u'-';
-  return std::u16string(p, text + sizeof text / sizeof text[0]);
+  out.assign(p, text + sizeof text / sizeof text[0]);
 }
 
 std::optional<std::string> magnitudeDigits(ByteView littleEndian) {

@@ -12,6 +12,8 @@ namespace numtext {
 // money and smallmoney: the value in 1/10000 units with exactly four
 // decimals ("0.0000", "-0.0005", "-1234.5678").
 std::u16string moneyText(std::int64_t tenThousandths);
+// The same written over out (its buffer reused).
+void moneyTextInto(std::int64_t tenThousandths, std::u16string& out);
 
 // decimal/numeric stored as a sign byte (0 negative, otherwise positive) and
 // a little-endian magnitude of up to 16 bytes: exactly `scale` fraction

@@ -53,10 +53,6 @@ bool nullBitSet(const CRecord& record, std::int64_t bit) {
   return (((*record.nullBitmap)[byte] >> (bit % 8)) & 1u) != 0;
 }
 
-// A decoded text copied into the cell's buffer, which a reused row keeps
-// from record to record (a move would hand the buffer back each time).
-void setText(MaterializedColumn& out, std::u16string_view text) { out.valueText.assign(text.data(), text.size()); }
-
 void setNull(MaterializedColumn& out) {
   out.valueText = kNullText;
   out.isNull = true;
@@ -277,7 +273,9 @@ void RowMaterializer::fixedVarColumn(const CRecord& record, const ColumnDefiniti
       return;
     }
     if (index >= record.varColumns.size()) return;  // the entry does not exist: empty text
-    variableValue(record.varColumns[index], column, out, variant, purpose);
+    const VarColumnEntry& entry = record.varColumns[index];
+    variableValue(entry.data ? std::optional<ByteView>(ByteView(*entry.data)) : std::nullopt, entry.isComplex != 0,
+                  column, out, variant, purpose);
     return;
   }
 
@@ -306,14 +304,15 @@ void RowMaterializer::fixedVarColumn(const CRecord& record, const ColumnDefiniti
     return;
   }
 
-  const DecodedValue value = isNull ? decoder_.nullValue(v, at, state.bits) : decoder_.decode(v, at, state.bits);
-  state.fixedCursor = start + value.consumed;
   if (isNull) {
+    state.fixedCursor = start + decoder_.nullValue(v, at, state.bits).consumed;
     setNull(out);
     return;
   }
-  if (start >= f && v.typeClass != tc::kBit) return;  // no fixed data left: empty text
-  setText(out, value.text);
+  // Decoded straight into the cell's buffer, which the reused row keeps.
+  const DecodedValue value = decoder_.decodeInto(v, at, state.bits, out.valueText);
+  state.fixedCursor = start + value.consumed;
+  if (start >= f && v.typeClass != tc::kBit) out.valueText.clear();  // no fixed data left: empty text
 }
 
 void RowMaterializer::cdColumn(const CRecord& record, const ColumnDefinition& column, MaterializedColumn& out,
@@ -341,13 +340,9 @@ void RowMaterializer::cdColumn(const CRecord& record, const ColumnDefinition& co
   if (value.state != CdValue::State::Value) return;  // damaged: empty text
   const ValueColumn v = decoderColumnOf(column);
   if (value.isComplex || isVariableLengthClass(v.typeClass)) {
-    VarColumnEntry entry;
-    entry.isComplex = value.isComplex ? 1 : 0;
-    if (!value.bytes.empty()) {
-      entry.data = value.bytes;
-      entry.length = std::int32_t(value.bytes.size());
-    }
-    variableValue(entry, column, out, variant, purpose);
+    const std::optional<ByteView> data =
+        value.bytes.empty() ? std::nullopt : std::optional<ByteView>(ByteView(value.bytes));
+    variableValue(data, value.isComplex, column, out, variant, purpose);
     return;
   }
   if (v.typeClass == tc::kBit) {
@@ -355,9 +350,7 @@ void RowMaterializer::cdColumn(const CRecord& record, const ColumnDefinition& co
     return;
   }
   BitPackingState bits;
-  DecodedValue decoded = decoder_.decode(v, ByteView(value.bytes), bits);
-  noteValue(decoded);
-  setText(out, decoded.text);
+  noteValue(decoder_.decodeInto(v, ByteView(value.bytes), bits, out.valueText));
 }
 
 LobReadOptions RowMaterializer::lobOptionsFor(const ColumnDefinition& column) const {
@@ -375,15 +368,14 @@ bool RowMaterializer::displayPlaceholders(RowPurpose purpose) const {
   return purpose == RowPurpose::TableRows && app_.displayMode.load() != 0;
 }
 
-void RowMaterializer::variableValue(const VarColumnEntry& entry, const ColumnDefinition& column,
+void RowMaterializer::variableValue(std::optional<ByteView> data, bool isComplex, const ColumnDefinition& column,
                                     MaterializedColumn& out, RowVariant variant, RowPurpose purpose) const {
-  if (!entry.data) return;  // an entry without data: empty text
-  const std::vector<std::uint8_t>& data = *entry.data;
-  const ByteView bytes(data);
+  if (!data) return;  // an entry without data: empty text
+  const ByteView bytes = *data;
   const int t = column.typeIndex;
   const bool isXml = t == tc::kXml;
-  const bool pointerShape = data.size() == kTextPointerSize && data[0] == 0;
-  const bool textPointer = pointerShape && (entry.isComplex || isTextPointerClass(t));
+  const bool pointerShape = bytes.size() == kTextPointerSize && bytes.u8Or(0) == 0;
+  const bool textPointer = pointerShape && (isComplex || isTextPointerClass(t));
 
   if (textPointer) {
     if (!isXml && displayPlaceholders(purpose)) {
@@ -393,8 +385,8 @@ void RowMaterializer::variableValue(const VarColumnEntry& entry, const ColumnDef
     out.valueText = lobs_.textPointerText(bytes, lobOptionsFor(column), script_);
     return;
   }
-  if (entry.isComplex) {
-    int kind = data[0];
+  if (isComplex) {
+    int kind = bytes.u8Or(0);
     if (kind == 0) kind = bytes.u16Or(0);
     if (kind != kRowOverflowKind && kind != kLargeValueRootKind) return;
     const bool placeholder =
@@ -419,9 +411,7 @@ void RowMaterializer::variableValue(const VarColumnEntry& entry, const ColumnDef
     return;
   }
   BitPackingState bits;
-  DecodedValue decoded = decoder_.decode(v, bytes, bits);
-  noteValue(decoded);
-  setText(out, decoded.text);
+  noteValue(decoder_.decodeInto(v, bytes, bits, out.valueText));
 }
 
 void RowMaterializer::applyBinaryPrefix(MaterializedColumn& out) const {

@@ -88,8 +88,10 @@ class RowMaterializer {
                       RowVariant variant, RowPurpose purpose) const;
   void cdColumn(const CRecord& record, const ColumnDefinition& column, MaterializedColumn& out, std::size_t position,
                 RowVariant variant, RowPurpose purpose) const;
-  void variableValue(const VarColumnEntry& entry, const ColumnDefinition& column, MaterializedColumn& out,
-                     RowVariant variant, RowPurpose purpose) const;
+  // data: the value's bytes (none: the entry holds none); isComplex: the
+  // entry's complex flag.
+  void variableValue(std::optional<ByteView> data, bool isComplex, const ColumnDefinition& column,
+                     MaterializedColumn& out, RowVariant variant, RowPurpose purpose) const;
   void sparseValue(const CRecord& record, const ColumnDefinition& column, MaterializedColumn& out) const;
   void applyBinaryPrefix(MaterializedColumn& out) const;
   LobReadOptions lobOptionsFor(const ColumnDefinition& column) const;

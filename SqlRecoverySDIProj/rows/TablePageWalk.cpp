@@ -73,6 +73,7 @@ TablePageWalk::TablePageWalk(const DatabaseFile& file, const Catalog& catalog, c
   readOptions_.legacyLayout = catalog.legacyLayout;
   readOptions_.columns = &cdColumns_;
   readOptions_.damage = damage ? &damage_ : nullptr;
+  readOptions_.recordPool = &recordPool_;
   const DatabaseFile* f = &file;
   readOptions_.readPage = [f](const PageRef& ref) { return f->readRawPage(ref); };
   materializer_.setDamage(readOptions_.damage);
@@ -99,6 +100,8 @@ void TablePageWalk::deliver(WalkedPage& walked, const PageRowsConsumer& consumer
   }
   rowsDelivered += static_cast<std::int64_t>(rows.size());
   consumer(walked.ref, rows);
+  // The rows hold their own texts: the records are done with.
+  recordPool_.giveBack(page);
 }
 
 WalkKind TablePageWalk::run(const PageRowsConsumer& consumer) { return run(consumer, app_.advancedRecovery()); }

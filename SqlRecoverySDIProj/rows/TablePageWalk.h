@@ -12,6 +12,7 @@
 #include "catalog/TableDefinition.h"
 #include "engine/CdColumn.h"
 #include "engine/PageRef.h"
+#include "engine/RecordBufferPool.h"
 #include "engine/RecordReadOptions.h"
 #include "rows/MaterializedRow.h"
 #include "rows/RowMaterializer.h"
@@ -73,5 +74,8 @@ class TablePageWalk {
   // The rows of the page being delivered, reused from page to page.
   std::vector<MaterializedRow> rows_;
   std::vector<CdColumn> cdColumns_;
+  // The records of each delivered page go back here and the next page is
+  // parsed into them: no allocation per record once the walk is going.
+  RecordBufferPool recordPool_;
   RecordReadOptions readOptions_;
 };

@@ -46,6 +46,7 @@ class AsciiText {
     return *this;
   }
   std::u16string wide() const { return std::u16string(text_, text_ + size_); }
+  void assignTo(std::u16string& out) const { out.assign(text_, text_ + size_); }
 
  private:
   char text_[64];
@@ -120,15 +121,21 @@ CivilDate civilFromDays(std::int64_t d) {
 int weekdayOfDays(std::int64_t days) { return static_cast<int>((days + 1) % 7); }
 
 std::optional<std::u16string> dateTimeText(ByteView bytes) {
+  std::u16string text;
+  if (!dateTimeTextInto(bytes, text)) return std::nullopt;
+  return text;
+}
+
+bool dateTimeTextInto(ByteView bytes, std::u16string& text) {
   std::optional<std::int32_t> ticks = bytes.i32(0);
   std::optional<std::int32_t> days1900 = bytes.i32(4);
-  if (!ticks || !days1900 || *ticks < 0) return std::nullopt;
+  if (!ticks || !days1900 || *ticks < 0) return false;
   // A tick is 1/300 s; SQL Server shows ticks*10/3 ms rounded to the nearest
   // millisecond (.000, .003, .007, ...). The thirds never fall on a half.
   const std::int64_t millis = (std::int64_t(*ticks) * 10 + 1) / 3;
-  if (millis >= kSecondsPerDay * 1000) return std::nullopt;
+  if (millis >= kSecondsPerDay * 1000) return false;
   const std::int64_t days = std::int64_t(*days1900) + kDaysTo1900;
-  if (days < 0 || days > kLastDay) return std::nullopt;
+  if (days < 0 || days > kLastDay) return false;
   // The oldest year a datetime can hold is 1753: days before it show in it.
   const CivilDate date = civilFromDays(days);
   AsciiText out;
@@ -136,7 +143,8 @@ std::optional<std::u16string> dateTimeText(ByteView bytes) {
   out.digits(std::uint64_t(date.month), 2).put('-').digits(std::uint64_t(date.day), 2).put(' ');
   clockPart(out, millis / 1000);
   out.put('.').digits(std::uint64_t(millis % 1000), 3);
-  return out.wide();
+  out.assignTo(text);
+  return true;
 }
 
 std::optional<std::u16string> smallDateTimeText(ByteView bytes) {

@@ -30,6 +30,9 @@ int weekdayOfDays(std::int64_t days);
 // "yyyy-MM-dd HH:mm:ss.fff" with the milliseconds rounded as SQL Server shows
 // them. Years before 1753 show as 1753.
 std::optional<std::u16string> dateTimeText(ByteView bytes);
+// The same written over out (its buffer reused); false, out untouched, where
+// dateTimeText gives nothing.
+bool dateTimeTextInto(ByteView bytes, std::u16string& out);
 // smalldatetime: 4 bytes, minutes since midnight then days since 1900.
 std::optional<std::u16string> smallDateTimeText(ByteView bytes);
 // date: 3 bytes, days since 0001-01-01.

@@ -130,6 +130,49 @@ Text decodeByClass(const DecodeContext& ctx, ByteView value) {
   }
 }
 
+// The classes of most rows, written straight into the caller's buffer;
+// false for the other classes (decoded by decodeByClass), true with
+// decoded set for these.
+bool decodeCommonInto(const DecodeContext& ctx, ByteView value, std::u16string& text, bool& decoded) {
+  const auto number = [&](auto v) {
+    decoded = v.has_value();
+    if (decoded) wide::numberInto(static_cast<std::int64_t>(*v), text);
+    return true;
+  };
+  switch (ctx.column.typeClass) {
+    case tc::kBigInt:
+      return number(value.i64(0));
+    case tc::kInt:
+      return number(value.i32(0));
+    case tc::kSmallInt:
+      return number(value.i16(0));
+    case tc::kTinyInt:
+      return number(value.u8(0));
+    case tc::kNChar:
+    case tc::kNVarChar:
+      chardata::utf16TextInto(value, text);
+      decoded = true;
+      return true;
+    case tc::kDateTime:
+      decoded = temporal::dateTimeTextInto(value, text);
+      return true;
+    case tc::kMoney: {
+      const std::optional<std::int64_t> v = value.i64(0);
+      decoded = v.has_value();
+      if (decoded) numtext::moneyTextInto(*v, text);
+      return true;
+    }
+    case tc::kSmallMoney: {
+      const std::optional<std::int32_t> v = value.i32(0);
+      decoded = v.has_value();
+      if (decoded) numtext::moneyTextInto(*v, text);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 bool isFixed(const ValueColumn& column) { return !isVariableLengthClass(column.typeClass); }
 
 std::size_t storedSizeOf(const ValueColumn& column) {
@@ -143,12 +186,21 @@ constexpr int kBitColumnLength = 1;
 
 DecodedValue ValueDecoder::decode(const ValueColumn& column, ByteView bytes, BitPackingState& bits,
                                   ValueEncoding encoding) const {
+  std::u16string text;
+  DecodedValue result = decodeInto(column, bytes, bits, text, encoding);
+  result.text = std::move(text);
+  return result;
+}
+
+DecodedValue ValueDecoder::decodeInto(const ValueColumn& column, ByteView bytes, BitPackingState& bits,
+                                      std::u16string& text, ValueEncoding encoding) const {
   DecodedValue result;
+  text.clear();
   if (column.typeClass == tc::kBit) {
     if (column.maxLength != kBitColumnLength) return result;
     std::optional<BitPackingState::Bit> bit = bits.take(bytes);
     if (!bit) return result;
-    result.text = bit->value ? u"True" : u"False";
+    text = bit->value ? u"True" : u"False";
     result.decoded = true;
     result.consumed = bit->loadedNewByte ? 1 : 0;
     return result;
@@ -175,15 +227,19 @@ DecodedValue ValueDecoder::decode(const ValueColumn& column, ByteView bytes, Bit
 
   if (column.typeClass == tc::kXml) {
     BinaryXmlResult xml = BinaryXmlDecoder::decode(value);
-    result.text = xml.text.empty() ? u" " : std::move(xml.text);
+    text = xml.text.empty() ? u" " : std::move(xml.text);
     result.decoded = true;
     result.partial = !xml.complete;
     return result;
   }
   const DecodeContext ctx{app_, column, storedSize, encoding};
-  Text text = decodeByClass(ctx, value);
-  if (text) {
-    result.text = std::move(*text);
+  if (decodeCommonInto(ctx, value, text, result.decoded)) {
+    if (!result.decoded) text.clear();
+    return result;
+  }
+  Text decoded = decodeByClass(ctx, value);
+  if (decoded) {
+    text = std::move(*decoded);
     result.decoded = true;
   }
   return result;

@@ -47,6 +47,11 @@ class ValueDecoder {
   // their bit through the row's bit-packing state.
   DecodedValue decode(const ValueColumn& column, ByteView bytes, BitPackingState& bits,
                       ValueEncoding encoding = ValueEncoding::Plain) const;
+  // The same with the text written over text (a buffer the caller reuses
+  // from value to value) instead of into the result, whose text stays
+  // empty. text is empty where decode's would be.
+  DecodedValue decodeInto(const ValueColumn& column, ByteView bytes, BitPackingState& bits, std::u16string& text,
+                          ValueEncoding encoding = ValueEncoding::Plain) const;
 
   // A NULL column: text "NULL". It still occupies its stored size in the
   // fixed data, and a bit column still uses up its bit, so the columns after

@@ -50,6 +50,16 @@ class ValueDecoderTest : public testing::Test {
     EXPECT_EQ(v.decoded, c.decoded);
     EXPECT_EQ(v.consumed, c.consumed);
     EXPECT_FALSE(v.isNull);
+    // Into a buffer that holds an earlier, longer value: the same text and
+    // nothing of the earlier one.
+    const std::vector<std::uint8_t> bytes = hex(c.bytes);
+    std::u16string reused = u"an earlier value, longer than any of the cases";
+    BitPackingState bits;
+    const DecodedValue into = ValueDecoder(app_).decodeInto(c.column, ByteView(bytes), bits, reused);
+    EXPECT_EQ(reused, c.text);
+    EXPECT_TRUE(into.text.empty());
+    EXPECT_EQ(into.decoded, c.decoded);
+    EXPECT_EQ(into.consumed, c.consumed);
   }
 
   CKelvraTarnwellProjApp app_;

@@ -2,12 +2,16 @@
 // chosen user table, all of its rows, as DIR/<table>.csv.
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
+#include "catalog/Catalog.h"
+#include "catalog/TableDefinition.h"
 #include "cli/CliCommands.h"
 #include "cli/CliProgressBar.h"
 #include "cli/CliSession.h"
 #include "cli/CliTableSelection.h"
+#include "cli/SideBySideTables.h"
 #include "cli/TableDump.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/PathText.h"
@@ -71,39 +75,57 @@ int runExportCsvCommand(CliContext& ctx) {
     ctx.err << "vantrelsql-cli: cannot create " << positional[1] << "\n";
     return 1;
   }
-  int status = 0;
+  // Names and definitions first, on this thread: building a definition
+  // changes the catalog, which the tables being read use.
+  struct Table {
+    ObjectEntry object;
+    std::u16string file;
+    TableDefinition definition;
+    std::optional<std::int64_t> rows;
+    std::int64_t deleted = 0;
+  };
+  std::vector<Table> chosen;
   std::vector<std::u16string> used;
-  const std::vector<ObjectEntry> chosen = selection.checkedObjects(TreeGroup::UserTables);
+  for (const ObjectEntry& object : selection.checkedObjects(TreeGroup::UserTables)) {
+    // Table names are data: they become safe, distinct file names.
+    std::u16string name = safeFileName(object.name);
+    for (int n = 2; std::find(used.begin(), used.end(), name) != used.end(); ++n)
+      name = safeFileName(object.name) + u"_" + wide::number(n);
+    used.push_back(name);
+    session.catalog->buildTableDefinition(object);
+    chosen.push_back(Table{object, joinPathText(folder, name + u".csv"), session.catalog->current, std::nullopt, 0});
+  }
   const int total = static_cast<int>(chosen.size());
-  int done = 0;
-  std::int64_t rowsWritten = 0;
+  int status = 0;
   CliProgressBar bar(ctx.err, ctx.progress);
   bar.update(0, total, 0);
-  for (const ObjectEntry& table : chosen) {
-    // Table names are data: they become safe, distinct file names.
-    std::u16string name = safeFileName(table.name);
-    for (int n = 2; std::find(used.begin(), used.end(), name) != used.end(); ++n)
-      name = safeFileName(table.name) + u"_" + wide::number(n);
-    used.push_back(name);
-    const std::u16string file = joinPathText(folder, name + u".csv");
-    std::int64_t deleted = 0;
-    const auto rows =
-        writeTableCsv(*session.file, *session.catalog, ctx.app, table, file, &damage, withOrigin, &deleted, format);
-    ++done;
-    rowsWritten += rows.value_or(0);
+  // Two tables are read side by side, each into its own file; the lines
+  // below and the damage come out in table order.
+  SideBySideTables run;
+  run.read = [&](std::size_t index, DamageSink* tableDamage, std::atomic<std::int64_t>& rows) {
+    Table& t = chosen[index];
+    t.rows = writeTableCsv(*session.file, *session.catalog, ctx.app, t.definition, t.file, tableDamage, withOrigin,
+                           &t.deleted, format);
+    rows.store(t.rows.value_or(0));
+    return t.rows.has_value();
+  };
+  run.finish = [&](std::size_t index, bool) {
+    const Table& t = chosen[index];
     // The bar stands on its own line; output goes where it stood.
     bar.clear();
-    if (!rows) {
-      ctx.err << "vantrelsql-cli: " << wide::toUtf8(table.name) << ": no columns or the file cannot be written\n";
+    if (!t.rows) {
+      ctx.err << "vantrelsql-cli: " << wide::toUtf8(t.object.name) << ": no columns or the file cannot be written\n";
       status = 1;
-      continue;
+      return true;
     }
     tabledump::TableTotals totals;
-    totals.rows = *rows;
-    totals.deleted = deleted;
-    ctx.out << wide::toUtf8(file) << "\t" << tabledump::rowCountText(totals, ctx.app.showDeletedRecords != 0) << "\n";
-    bar.update(done, total, rowsWritten);
-  }
+    totals.rows = *t.rows;
+    totals.deleted = t.deleted;
+    ctx.out << wide::toUtf8(t.file) << "\t" << tabledump::rowCountText(totals, ctx.app.showDeletedRecords != 0) << "\n";
+    return true;
+  };
+  run.progress = [&](std::size_t done, std::int64_t rows) { bar.update(static_cast<int>(done), total, rows); };
+  run.run(chosen.size(), 0, ctx.app.stopRequested, &damage);
   bar.clear();
   reportDamage(ctx, session.ui(), damage);
   return status;

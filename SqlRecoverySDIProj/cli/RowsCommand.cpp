@@ -14,7 +14,6 @@
 #include "cli/TableDump.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
-#include "rows/PageRowsPipeline.h"
 #include "rows/TablePageWalk.h"
 
 namespace {
@@ -143,10 +142,10 @@ int runRowsCommand(CliContext& ctx) {
   TablePageWalk walk(*session.file, catalog, catalog.current, ctx.app);
   walk.skipSuspectPages = args.skipSuspect;
   // A page's lines go out in one write; the buffer keeps its capacity from
-  // page to page. The walk decodes the next pages on a second thread while
-  // this one writes.
+  // page to page. One thread does it all: handing the rows to a second
+  // thread to format costs more in shared cache lines than the formatting.
   std::string line;
-  PageRowsPipeline(walk, ctx.app.stopRequested).run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
+  walk.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
     line.clear();
     for (const MaterializedRow& row : rows) {
       if (args.limit && written >= *args.limit) {

@@ -8,11 +8,12 @@
 
 #include "catalog/Catalog.h"
 #include "catalog/ObjectTypes.h"
+#include "catalog/TableDefinition.h"
+#include "cli/SideBySideTables.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
 #include "engine/DamageReport.h"
 #include "engine/DatabaseFile.h"
-#include "rows/PageRowsPipeline.h"
 #include "rows/TablePageWalk.h"
 
 namespace tabledump {
@@ -134,17 +135,17 @@ std::string rowCountText(const TableTotals& totals, bool deletedShown) {
   return text;
 }
 
-TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const CKelvraTarnwellProjApp& app,
-                      std::ostream& out, DamageSink* damage, bool withOrigin,
+TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const TableDefinition& table,
+                      const CKelvraTarnwellProjApp& app, std::ostream& out, DamageSink* damage, bool withOrigin,
                       const std::function<void(std::int64_t rows)>& pageDone, bool skipSuspectPages) {
   TableTotals totals;
-  TablePageWalk walk(file, catalog, catalog.current, app, nullptr, RowPurpose::TableRows, damage);
+  TablePageWalk walk(file, catalog, table, app, nullptr, RowPurpose::TableRows, damage);
   walk.skipSuspectPages = skipSuspectPages;
   // A page's lines go out in one write; the buffer keeps its capacity from
-  // page to page. The walk decodes the next pages on a second thread while
-  // this one writes.
+  // page to page. The rows are formatted on the thread that read them: the
+  // dump puts its second processor on another table instead.
   std::string block;
-  PageRowsPipeline(walk, app.stopRequested).run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
+  walk.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
     ++totals.pages;
     block.clear();
     for (const MaterializedRow& row : rows) {
@@ -166,7 +167,7 @@ TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const CK
 
 bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
                   const std::filesystem::path& folder, std::ostream& err, DamageReport* damage, bool withOrigin,
-                  const DumpProgress& progress, bool skipSuspectPages) {
+                  const DumpProgress& progress, bool skipSuspectPages, int workers) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   std::ofstream list(folder / "tables.tsv", std::ios::binary | std::ios::trunc);
@@ -176,41 +177,64 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
   }
   const bool deletedShown = app.showDeletedRecords != 0;
   list << "object_id\tname\tfile\trows\tpages" << (deletedShown ? "\tdeleted\n" : "\n");
-  std::set<std::string> stems;
-  const std::vector<ObjectEntry> objects = catalog.objects;
-  const int tablesTotal = static_cast<int>(std::count_if(
-      objects.begin(), objects.end(), [](const ObjectEntry& o) { return o.typeCode == objtype::kUserTable; }));
-  int tablesDone = 0;
-  std::int64_t rowsBefore = 0;
-  auto tell = [&](std::int64_t rowsOfTable) {
-    if (progress) progress(tablesDone, tablesTotal, rowsBefore + rowsOfTable);
+
+  // Every definition is built before a table is read: building one changes
+  // the catalog, which the walks read.
+  struct Table {
+    ObjectEntry object;
+    std::string stem;
+    TableDefinition definition;
+    TableTotals totals;
   };
-  tell(0);
-  for (const ObjectEntry& object : objects) {
-    if (app.stopRequested.load()) break;
+  std::vector<Table> tables;
+  std::set<std::string> stems;
+  for (const ObjectEntry& object : std::vector<ObjectEntry>(catalog.objects)) {
     if (object.typeCode != objtype::kUserTable) continue;
-    std::string stem = stemOf(object.name);
-    if (!stems.insert(stem).second) {
-      stem += "~" + std::to_string(object.objectId);
-      stems.insert(stem);
+    Table& t = tables.emplace_back();
+    t.object = object;
+    t.stem = stemOf(object.name);
+    if (!stems.insert(t.stem).second) {
+      t.stem += "~" + std::to_string(object.objectId);
+      stems.insert(t.stem);
     }
     catalog.buildTableDefinition(object);
-    std::ofstream schema(folder / (stem + ".schema.tsv"), std::ios::binary | std::ios::trunc);
-    std::ofstream rows(folder / (stem + ".rows.tsv"), std::ios::binary | std::ios::trunc);
-    if (!schema || !rows) {
-      err << "vantrelsql-cli: cannot write the files of " << stem << " in " << folder.string() << "\n";
+    t.definition = catalog.current;
+  }
+  const int tablesTotal = static_cast<int>(tables.size());
+
+  bool ok = true;
+  SideBySideTables run;
+  run.read = [&](std::size_t index, DamageSink* tableDamage, std::atomic<std::int64_t>& rowsSoFar) {
+    Table& t = tables[index];
+    std::ofstream schema(folder / (t.stem + ".schema.tsv"), std::ios::binary | std::ios::trunc);
+    std::ofstream rows(folder / (t.stem + ".rows.tsv"), std::ios::binary | std::ios::trunc);
+    if (!schema || !rows) return false;
+    for (const ColumnDefinition& c : t.definition.columns) schema << schemaLineOf(c) << "\n";
+    t.totals = writeRows(
+        file, catalog, t.definition, app, rows, tableDamage, withOrigin,
+        [&rowsSoFar](std::int64_t n) { rowsSoFar.store(n, std::memory_order_relaxed); }, skipSuspectPages);
+    rowsSoFar.store(t.totals.rows, std::memory_order_relaxed);
+    return true;
+  };
+  run.finish = [&](std::size_t index, bool written) {
+    const Table& t = tables[index];
+    if (!written) {
+      err << "vantrelsql-cli: cannot write the files of " << t.stem << " in " << folder.string() << "\n";
+      ok = false;
       return false;
     }
-    for (const ColumnDefinition& c : catalog.current.columns) schema << schemaLineOf(c) << "\n";
-    const TableTotals totals = writeRows(file, catalog, app, rows, damage, withOrigin, tell, skipSuspectPages);
-    ++tablesDone;
-    rowsBefore += totals.rows;
-    tell(0);
-    list << object.objectId << "\t" << fieldOf(object.name) << "\t" << stem << "\t" << totals.rows << "\t"
-         << totals.pages;
-    if (deletedShown) list << "\t" << totals.deleted;
+    list << t.object.objectId << "\t" << fieldOf(t.object.name) << "\t" << t.stem << "\t" << t.totals.rows << "\t"
+         << t.totals.pages;
+    if (deletedShown) list << "\t" << t.totals.deleted;
     list << "\n";
+    return true;
+  };
+  if (progress) {
+    progress(0, tablesTotal, 0);
+    run.progress = [&](std::size_t done, std::int64_t rows) { progress(static_cast<int>(done), tablesTotal, rows); };
   }
+  run.run(tables.size(), workers, app.stopRequested, damage);
+  if (!ok) return false;
   if (damage != nullptr) {
     std::ofstream report(folder / "damage.tsv", std::ios::binary | std::ios::trunc);
     report << damage->toTsv();

@@ -21,6 +21,7 @@ class DamageSink;
 class CKelvraTarnwellProjApp;
 class DatabaseFile;
 struct ObjectEntry;
+struct TableDefinition;
 
 namespace tabledump {
 
@@ -56,14 +57,15 @@ extern const std::vector<std::string> kOriginFieldNames;
 // "6 rows", or with deleted rows shown "6 rows (1 deleted)".
 std::string rowCountText(const TableTotals& totals, bool deletedShown);
 
-// Writes the rows of the table that catalog.current describes, page by page
+// Writes the rows of table (a definition catalog built), page by page
 // through the table's walk; each page's rows are written and released
 // before the next page is read. withOrigin: each line starts with the
 // origin fields. pageDone (optional) gets the rows written so far after
 // each page. skipSuspectPages: rows of suspect pages are left out.
-TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const CKelvraTarnwellProjApp& app,
-                      std::ostream& rows, DamageSink* damage = nullptr, bool withOrigin = false,
-                      const std::function<void(std::int64_t rows)>& pageDone = {}, bool skipSuspectPages = false);
+TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const TableDefinition& table,
+                      const CKelvraTarnwellProjApp& app, std::ostream& rows, DamageSink* damage = nullptr,
+                      bool withOrigin = false, const std::function<void(std::int64_t rows)>& pageDone = {},
+                      bool skipSuspectPages = false);
 
 // How far a dump is: tables done of the total, rows written.
 using DumpProgress = std::function<void(int tablesDone, int tablesTotal, std::int64_t rows)>;
@@ -74,10 +76,18 @@ using DumpProgress = std::function<void(int tablesDone, int tablesTotal, std::in
 // (those of the open included). False (with a message on err) when a file
 // cannot be written.
 // With deleted rows shown, tables.tsv also gives each table's deleted rows.
-// progress (optional) is told after each page and each table.
-// skipSuspectPages: as for writeRows.
+// progress (optional) is told on the calling thread, a few times a second
+// and after each table. skipSuspectPages: as for writeRows.
+//
+// Up to `workers` tables (0: one per processor, at most 2) are read side
+// by side, each on its own thread and into its own files; a table's rows
+// never cross threads, which on a shared cache costs more than the second
+// processor gains. What each table met is kept apart and added to damage
+// in table order, so every file, damage.tsv included, is the same as from
+// one table at a time.
 bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
                   const std::filesystem::path& folder, std::ostream& err, DamageReport* damage = nullptr,
-                  bool withOrigin = false, const DumpProgress& progress = {}, bool skipSuspectPages = false);
+                  bool withOrigin = false, const DumpProgress& progress = {}, bool skipSuspectPages = false,
+                  int workers = 0);
 
 }  // namespace tabledump

@@ -3,16 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "catalog/CatalogBuilder.h"
 #include "cli/TableDump.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/RecordingUiPort.h"
+#include "engine/DamageReport.h"
 #include "engine/DatabaseFile.h"
 #include "engine/MemoryByteSource.h"
+#include "testing/DamageGenerator.h"
 #include "testing/DatabaseBuilder.h"
+#include "testing/DemoDatabase.h"
 #include "testing/TestFiles.h"
 
 namespace {
@@ -79,6 +85,56 @@ TEST(TableDumpTest, DumpWritesSchemaRowsAndTableList) {
   const std::string list = read("tables.tsv");
   EXPECT_EQ(list.substr(0, list.find('\n')), "object_id\tname\tfile\trows\tpages");
   EXPECT_NE(list.find("\tOrder Details\tOrder%20Details\t2\t1\n"), std::string::npos) << list;
+}
+
+// Every file of a folder, by name.
+std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+// Tables read side by side give the files of one table at a time, byte for
+// byte: the rows of each table, the list in catalog order, and damage.tsv
+// with the damage of each table in table order (here slot arrays scrambled
+// in pages of several tables, so more than one table reports).
+TEST(TableDumpTest, TablesSideBySideWriteWhatOneAtATimeWrites) {
+  const std::vector<std::uint8_t> demo = synth::DatabaseBuilder(synth::demoDatabase()).build().bytes();
+  const synth::DamagedCopy copy = synth::makeDamagedCopy(demo, synth::FileDamage::ScrambleSlots, 24);
+  ASSERT_FALSE(copy.pages.empty());
+  std::map<std::string, std::string> byWorkers[3];
+  std::set<std::int32_t> damagedObjects;
+  for (int workers : {1, 2}) {
+    SCOPED_TRACE(workers);
+    CKelvraTarnwellProjApp app;
+    RecordingUiPort ui;
+    DamageReport damage;
+    auto file = openDatabaseFile(std::make_unique<MemoryByteSource>(copy.bytes), u"/mem/d.mdf", ui, app, 0);
+    ASSERT_TRUE(file->opened);
+    auto catalog = buildCatalog(*file, app, ui);
+    const auto folder =
+        testfiles::freshFolder(VANTREL_TEST_WORK_DIR, "table-dump-side-by-side-" + std::to_string(workers));
+    std::ostringstream err;
+    int lastDone = -1;
+    ASSERT_TRUE(tabledump::dumpDatabase(
+        *file, *catalog, app, folder, err, &damage, true,
+        [&](int done, int total, std::int64_t) {
+          EXPECT_GE(done, lastDone);
+          EXPECT_LE(done, total);
+          lastDone = done;
+        },
+        false, workers))
+        << err.str();
+    EXPECT_EQ(lastDone, 4);
+    byWorkers[workers] = filesIn(folder);
+    for (const DamageEntry& e : damage.entries()) damagedObjects.insert(e.objectId);
+  }
+  EXPECT_GE(damagedObjects.size(), 3u);
+  EXPECT_EQ(byWorkers[1].size(), 2u + 2u * 4u);
+  EXPECT_EQ(byWorkers[2], byWorkers[1]);
 }
 
 }  // namespace

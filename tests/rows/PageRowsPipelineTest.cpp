@@ -67,11 +67,16 @@ TEST(PageRowsPipelineTest, SamePagesInTheSameOrderAsOneThread) {
   const WalkKind plainKind = one.run(collect(plain));
   ASSERT_GT(plain.size(), 10u);
 
-  for (std::size_t depth : {std::size_t(1), std::size_t(4)}) {
-    SCOPED_TRACE(depth);
+  // Batches of one page, of a few, and one batch larger than the table.
+  struct Shape {
+    std::size_t depth, batchPages;
+  };
+  for (Shape shape : {Shape{1, 1}, Shape{4, 1}, Shape{2, 3}, Shape{1, 1000}}) {
+    SCOPED_TRACE(std::to_string(shape.depth) + " batches of " + std::to_string(shape.batchPages));
     std::vector<PageSeen> piped;
     TablePageWalk walk(*db.file, *db.catalog, db.catalog->current, db.app);
-    EXPECT_EQ(PageRowsPipeline(walk, db.app.stopRequested, depth).run(collect(piped)), plainKind);
+    EXPECT_EQ(PageRowsPipeline(walk, db.app.stopRequested, shape.depth, shape.batchPages).run(collect(piped)),
+              plainKind);
     EXPECT_EQ(piped, plain);
     EXPECT_EQ(walk.rowsDelivered, one.rowsDelivered);
     EXPECT_EQ(walk.pagesRead(), one.pagesRead());
@@ -87,7 +92,7 @@ TEST(PageRowsPipelineTest, RowsTakenByTheConsumerStayWhole) {
   ASSERT_EQ(expected.size(), 1500u);
   std::vector<MaterializedRow> taken;
   TablePageWalk walk(*db.file, *db.catalog, db.catalog->current, db.app);
-  PageRowsPipeline(walk, db.app.stopRequested, 2).run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
+  PageRowsPipeline(walk, db.app.stopRequested, 2, 3).run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
     for (auto& r : rows) taken.push_back(std::move(r));
   });
   ASSERT_EQ(taken.size(), expected.size());
@@ -100,11 +105,13 @@ TEST(PageRowsPipelineTest, RowsTakenByTheConsumerStayWhole) {
 TEST(PageRowsPipelineTest, AConsumerThatStopsGetsNoFurtherPage) {
   OpenedDatabase db;
   ASSERT_NO_FATAL_FAILURE(openMany(db));
-  for (std::size_t depth : {std::size_t(1), std::size_t(8)}) {
-    SCOPED_TRACE(depth);
+  // The stop falls inside a batch (of 3 and of 16 pages): the rest of the
+  // batch is dropped too.
+  for (std::size_t batchPages : {std::size_t(1), std::size_t(3), std::size_t(16)}) {
+    SCOPED_TRACE(batchPages);
     int pages = 0;
     TablePageWalk walk(*db.file, *db.catalog, db.catalog->current, db.app);
-    PageRowsPipeline(walk, db.app.stopRequested, depth).run([&](const PageRef&, std::vector<MaterializedRow>&) {
+    PageRowsPipeline(walk, db.app.stopRequested, 2, batchPages).run([&](const PageRef&, std::vector<MaterializedRow>&) {
       ++pages;
       if (pages == 2) db.app.stopRequested.store(1);
     });
@@ -123,7 +130,7 @@ TEST(PageRowsPipelineTest, AThrowingConsumerLeavesNoWorkerBehind) {
     int pages = 0;
     TablePageWalk walk(*db.file, *db.catalog, db.catalog->current, db.app);
     EXPECT_THROW(
-        PageRowsPipeline(walk, db.app.stopRequested, depth).run([&](const PageRef&, std::vector<MaterializedRow>&) {
+        PageRowsPipeline(walk, db.app.stopRequested, depth, 2).run([&](const PageRef&, std::vector<MaterializedRow>&) {
           if (++pages == 3) throw std::runtime_error("disk full");
         }),
         std::runtime_error);

@@ -1,14 +1,15 @@
 #include "export/scripts/CsvExport.h"
 
 #include <fstream>
+#include <string_view>
 
 #include "catalog/Catalog.h"
+#include "catalog/TableDefinition.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/PathText.h"
 #include "common/UiPort.h"
 #include "common/WideText.h"
 #include "export/scripts/ScriptTextFile.h"
-#include "rows/PageRowsPipeline.h"
 #include "rows/TablePageWalk.h"
 
 const std::u16string kCsvBusyText = u"Please wait for the running process.";
@@ -85,11 +86,28 @@ std::string csvBytes(const std::u16string& text, CsvFormat::Encoding encoding) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
-                                          const ObjectEntry& table, const std::u16string& path, DamageSink* damage,
-                                          bool withOrigin, std::int64_t* deletedRows, const CsvFormat& format) {
-  catalog.buildTableDefinition(table);
-  const TableDefinition definition = catalog.current;
+namespace {
+
+// csvField appended to out, for lines built field by field.
+void appendCsvField(std::u16string& out, std::u16string_view text) {
+  if (text.find_first_of(u",\"\r\n") == std::u16string_view::npos) {
+    out += text;
+    return;
+  }
+  out += u'"';
+  for (char16_t c : text) {
+    out += c;
+    if (c == u'"') out += u'"';
+  }
+  out += u'"';
+}
+
+}  // namespace
+
+std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, const Catalog& catalog,
+                                          const CKelvraTarnwellProjApp& app, const TableDefinition& definition,
+                                          const std::u16string& path, DamageSink* damage, bool withOrigin,
+                                          std::int64_t* deletedRows, const CsvFormat& format) {
   if (definition.object.objectId == -1 || definition.columns.empty()) return std::nullopt;
   std::ofstream out(pathOf(path), std::ios::binary | std::ios::trunc);
   if (!out) return std::nullopt;
@@ -102,19 +120,30 @@ std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, Catalog& cat
   std::int64_t rows = 0;
   std::int64_t deleted = 0;
   TablePageWalk walk(file, catalog, definition, app, nullptr, RowPurpose::TableRows, damage);
-  // Rows are read and decoded on a second thread while this one writes.
-  PageRowsPipeline(walk, app.stopRequested).run([&](const PageRef&, std::vector<MaterializedRow>& page) {
+  // A page's lines are built in one text (its capacity kept from page to
+  // page) and written in one go.
+  std::u16string block;
+  walk.run([&](const PageRef&, std::vector<MaterializedRow>& page) {
+    block.clear();
     for (const MaterializedRow& row : page) {
-      std::vector<std::u16string> fields;
-      if (withOrigin)
-        fields = {wide::fromUtf8(recordOriginName(row.origin)), wide::fromUtf8(pageText(row.page)),
-                  wide::number(row.slot)};
-      for (const MaterializedColumn& c : row.columns)
-        fields.push_back(c.isNull && format.nullText ? *format.nullText : c.valueText);
-      putText(out, csvLine(fields));
+      if (withOrigin) {
+        appendCsvField(block, wide::fromUtf8(recordOriginName(row.origin)));
+        block += u',';
+        appendCsvField(block, wide::fromUtf8(pageText(row.page)));
+        block += u',';
+        appendCsvField(block, wide::number(row.slot));
+        if (!row.columns.empty()) block += u',';
+      }
+      for (std::size_t i = 0; i < row.columns.size(); ++i) {
+        const MaterializedColumn& c = row.columns[i];
+        if (i) block += u',';
+        appendCsvField(block, c.isNull && format.nullText ? *format.nullText : c.valueText);
+      }
+      block += u"\r\n";
       ++rows;
       if (row.origin != RecordOrigin::Live) ++deleted;
     }
+    putText(out, block);
   });
   if (deletedRows != nullptr) *deletedRows = deleted;
   return rows;

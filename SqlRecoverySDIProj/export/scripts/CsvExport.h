@@ -17,6 +17,7 @@ class CKelvraTarnwellProjApp;
 class DatabaseFile;
 class UiPort;
 struct ObjectEntry;
+struct TableDefinition;
 
 extern const std::u16string kCsvBusyText;          // "Please wait for the running process."
 extern const std::u16string kCsvSelectTableText;   // "Please select the table from tree which you want to save"
@@ -54,7 +55,12 @@ struct CsvFormat {
 // A text in the format's encoding (no byte-order mark).
 std::string csvBytes(const std::u16string& text, CsvFormat::Encoding encoding);
 
-std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
-                                          const ObjectEntry& table, const std::u16string& path,
-                                          DamageSink* damage = nullptr, bool withOrigin = false,
-                                          std::int64_t* deletedRows = nullptr, const CsvFormat& format = {});
+// writeTableCsv: every row of table as described above. table is a
+// definition the catalog built (buildTableDefinition); the
+// catalog is only read, so tables can be written side by side. The rows are
+// read, formatted and written on the calling thread.
+std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, const Catalog& catalog,
+                                          const CKelvraTarnwellProjApp& app, const TableDefinition& table,
+                                          const std::u16string& path, DamageSink* damage = nullptr,
+                                          bool withOrigin = false, std::int64_t* deletedRows = nullptr,
+                                          const CsvFormat& format = {});

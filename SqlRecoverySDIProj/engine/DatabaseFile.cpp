@@ -48,6 +48,31 @@ std::optional<std::vector<std::uint8_t>> DatabaseFile::readRawPage(const PageRef
   return buffer;
 }
 
+std::optional<std::vector<std::uint8_t>> DatabaseFile::readRawPage(const PageRef& ref, PageReadAhead& ahead) const {
+  // The refusals of readRawPage, for the primary file; any other goes there.
+  if (ref.fileId != 1 || ref.pageNumber <= 0 || source == nullptr) return readRawPage(ref);
+  if (tornTail && ref.pageNumber >= pageCount) return std::nullopt;
+  if (ref.pageNumber > pageCount) return std::nullopt;
+  const std::int64_t offset = std::int64_t(ref.pageNumber) * page::kSize + baseOffset;
+  if (offset > fileLength) return std::nullopt;
+  const bool inBlock = ahead.first >= 0 && ref.pageNumber >= ahead.first && ref.pageNumber - ahead.first < ahead.pages;
+  if (!inBlock) {
+    // A run of pages reads the next block; a jump reads its page alone.
+    const bool run = ref.pageNumber == ahead.last + 1;
+    const std::int32_t pages = run ? PageReadAhead::kBlockPages : 1;
+    ahead.bytes.assign(std::size_t(pages) * page::kSize, 0);
+    // Zeroed first, as readRawPage: what lies past the end reads as zeros.
+    source->readAt(static_cast<std::uint64_t>(offset), ahead.bytes.data(), ahead.bytes.size());
+    ahead.first = ref.pageNumber;
+    ahead.pages = pages;
+  }
+  ahead.last = ref.pageNumber;
+  std::vector<std::uint8_t> buffer(page::kRawBufferSize, 0);
+  const auto* from = ahead.bytes.data() + std::size_t(ref.pageNumber - ahead.first) * page::kSize;
+  std::copy(from, from + page::kSize, buffer.begin());
+  return buffer;
+}
+
 std::optional<CPage_Header> DatabaseFile::readPageHeader(const PageRef& ref) const {
   auto raw = readRawPage(ref);
   if (!raw) return std::nullopt;

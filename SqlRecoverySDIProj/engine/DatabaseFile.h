@@ -13,6 +13,7 @@
 #include "engine/ByteSource.h"
 #include "engine/CPage_Header.h"
 #include "engine/DamageReport.h"
+#include "engine/PageReadAhead.h"
 #include "engine/PageRef.h"
 #include "engine/SecondaryFile.h"
 
@@ -76,6 +77,10 @@ class DatabaseFile {
   // outside its file, its file id is unknown, the file does not open, or it
   // is the torn last page of the primary file. A short read leaves zeros.
   std::optional<std::vector<std::uint8_t>> readRawPage(const PageRef& ref, PageZero zero = PageZero::Refused) const;
+  // The same bytes and refusals, through ahead: a page of the primary file
+  // that follows the one read before starts a block of the pages after it;
+  // any other page is read alone, so reads out of order cost no more.
+  std::optional<std::vector<std::uint8_t>> readRawPage(const PageRef& ref, PageReadAhead& ahead) const;
   // Decoded header of a page, or nothing when it cannot be read.
   std::optional<CPage_Header> readPageHeader(const PageRef& ref) const;
   // Same, keeping the raw page in currentPage.

@@ -137,7 +137,7 @@ std::vector<WalkStep> TablePageWalker::steps(bool advancedMode, WalkFor purpose)
 
 bool TablePageWalker::read(const PageRef& ref, WalkedPage& out) {
   out.ref = bare(ref);
-  auto raw = usable(ref) ? file_.readRawPage(ref) : std::nullopt;
+  auto raw = usable(ref) ? file_.readRawPage(ref, ahead_) : std::nullopt;
   if (!raw) {
     report(DamageKind::PageUnreadable, ref, "page lies outside its file or cannot be read");
     return false;

@@ -24,6 +24,7 @@
 #include "catalog/TableDefinition.h"
 #include "engine/CPage_Header.h"
 #include "engine/DamageReport.h"
+#include "engine/PageReadAhead.h"
 #include "engine/PageRef.h"
 #include "rows/PageSet.h"
 
@@ -111,6 +112,8 @@ class TablePageWalker {
   void report(DamageKind kind, const PageRef& ref, std::string detail) const;
 
   const DatabaseFile& file_;
+  // The walk's pages read ahead: chains and extents mostly ascend.
+  PageReadAhead ahead_;
   const TableDefinition& table_;
   bool legacyLayout_;
   const std::atomic<std::uint8_t>& stopRequested_;

@@ -99,6 +99,26 @@ std::optional<std::int64_t> readDays(ByteView bytes, std::size_t offset) {
 }  // namespace
 
 CivilDate civilFromDays(std::int64_t d) {
+  if (d >= 0 && d <= kLastDay) {
+    // Days counted from 1 March of year 0, so the leap day ends each year
+    // and the month follows from the day of the year by one division (no
+    // search through the month table, no branch on the month): the civil
+    // calendar's well-known arithmetic, all in 32 bits for the dates a
+    // value can hold.
+    const auto z = static_cast<std::uint32_t>(d) + 306u;
+    const std::uint32_t era = z / 146097u;
+    const std::uint32_t doe = z - era * 146097u;                                          // [0, 146096]
+    const std::uint32_t yoe = (doe - doe / 1460u + doe / 36524u - doe / 146096u) / 365u;  // [0, 399]
+    const std::uint32_t doy = doe - (365u * yoe + yoe / 4u - yoe / 100u);                 // [0, 365]
+    const std::uint32_t mp = (5u * doy + 2u) / 153u;                                      // March = 0
+    CivilDate date;
+    date.day = static_cast<int>(doy - (153u * mp + 2u) / 5u + 1u);
+    date.month = static_cast<int>(mp < 10u ? mp + 3u : mp - 9u);
+    date.year = static_cast<int>(yoe + era * 400u) + (date.month <= 2 ? 1 : 0);
+    return date;
+  }
+  // Outside the calendar of stored values (a damaged value): the same count
+  // year by year, years past 9999 included.
   if (d < 0) d = 0;
   const std::int64_t q400 = d / kDaysPer400Years;
   std::int64_t r = d % kDaysPer400Years;

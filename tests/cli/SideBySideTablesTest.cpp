@@ -64,7 +64,8 @@ TEST(SideBySideTablesTest, TablesFinishInOrderWhateverOrderTheyAreReadIn) {
   EXPECT_EQ(lastRows, 60);
   std::vector<std::pair<std::int32_t, std::int32_t>> order;
   for (const DamageEntry& e : damage.entries()) order.emplace_back(e.page, e.slot);
-  EXPECT_EQ(order, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 1}, {2, 2}}));
+  EXPECT_EQ(order,
+            (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 1}, {2, 2}}));
 }
 
 // A finish that says stop, a set stop flag, or a read that throws: no table

@@ -256,3 +256,71 @@ TEST(DatabaseFile, DisplacementCorrection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the reads that reach the bytes, and how many bytes they ask for.
+class CountingSource : public MemoryByteSource {
+ public:
+  using MemoryByteSource::MemoryByteSource;
+  std::size_t readAt(std::uint64_t offset, std::uint8_t* dest, std::size_t length) const override {
+    ++reads;
+    bytes += length;
+    return MemoryByteSource::readAt(offset, dest, length);
+  }
+  mutable int reads = 0;
+  mutable std::size_t bytes = 0;
+};
+
+// Pages read ahead are the pages read one by one, refusals included (page
+// 0, pages past the end, the torn last page, junk before page 0); a run of
+// ascending pages takes one read per block, and pages out of order are read
+// alone.
+TEST(DatabaseFile, PagesReadAheadAreThePagesReadOneByOne) {
+  for (const bool torn : {false, true}) {
+    SCOPED_TRACE(torn ? "torn tail" : "whole file");
+    EngineRun r;
+    auto b = minimalFile(80);
+    for (std::uint32_t n = 9; n < 80; ++n) b.addPage(pageOf(n, 500 + std::int32_t(n)));
+    // Junk before page 0 in one file, a cut inside the last page in the other.
+    if (torn)
+      b.truncateTo(79 * 8192 + 700);
+    else
+      b.setBaseOffset(1000);
+    auto f = openDatabaseFile(std::make_unique<CountingSource>(b.bytes()), u"/mem/t.mdf", r.ui, r.app, 0);
+    ASSERT_TRUE(f->opened);
+    ASSERT_EQ(f->tornTail, torn);
+    auto& source = static_cast<CountingSource&>(*f->source);
+    PageReadAhead ahead;
+
+    source.reads = 0;
+    for (std::int32_t n = 1; n <= 64; ++n) {
+      ASSERT_EQ(f->readRawPage(PageRef{1, n}, ahead), f->readRawPage(PageRef{1, n})) << n;
+    }
+    // Page 1 alone, then two blocks (2-33, 34-65); plus one read per page
+    // for the pages read one by one to compare.
+    EXPECT_EQ(source.reads, 3 + 64);
+
+    source.reads = 0;
+    source.bytes = 0;
+    const std::vector<std::int32_t> scattered = {70, 69, 12, 0, -1, 75, 73, 79, 80, 81, 200, 78, 79, 80};
+    std::int32_t before = 64;
+    for (std::int32_t n : scattered) {
+      const auto one = f->readRawPage(PageRef{1, n});
+      const int readsBefore = source.reads;
+      const std::size_t bytesBefore = source.bytes;
+      EXPECT_EQ(f->readRawPage(PageRef{1, n}, ahead), one) << n;
+      EXPECT_LE(source.reads - readsBefore, 1) << n;
+      // Only a page that follows the one before starts a block; any other
+      // is read alone.
+      if (n != before + 1) {
+        EXPECT_LE(source.bytes - bytesBefore, 8192u) << n;
+      }
+      before = n;
+    }
+    // Another file's pages go through the plain read.
+    EXPECT_EQ(f->readRawPage(PageRef{3, 5}, ahead), std::nullopt);
+  }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <tuple>
 
 #include "rows/TemporalText.h"
 
@@ -22,6 +23,12 @@ TEST(TemporalTextTest, CalendarRuleMatchesTheCivilCalendarOnEveryDay) {
   }
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(temporal::civilFromDays(temporal::kLastDay).year, 9999);
+  // Past the last day (a damaged value) the count goes on into year 10000;
+  // before the first it stays on the first.
+  const temporal::CivilDate after = temporal::civilFromDays(temporal::kLastDay + 1);
+  EXPECT_EQ(std::tuple(after.year, after.month, after.day), std::tuple(10000, 1, 1));
+  const temporal::CivilDate before = temporal::civilFromDays(-5);
+  EXPECT_EQ(std::tuple(before.year, before.month, before.day), std::tuple(1, 1, 1));
 }
 
 TEST(TemporalTextTest, Weekday) {

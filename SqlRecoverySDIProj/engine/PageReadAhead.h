@@ -10,7 +10,7 @@
 struct PageReadAhead {
   static constexpr std::int32_t kBlockPages = 32;
   std::vector<std::uint8_t> bytes;
-  std::int32_t first = -1;   // the block's first page
-  std::int32_t pages = 0;    // pages in the block
-  std::int32_t last = -2;    // the page read before, to tell a run of pages
+  std::int32_t first = -1;  // the block's first page
+  std::int32_t pages = 0;   // pages in the block
+  std::int32_t last = -2;   // the page read before, to tell a run of pages
 };

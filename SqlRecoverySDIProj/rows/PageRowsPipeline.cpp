@@ -18,7 +18,7 @@ using Batch = std::vector<PageRows>;
 
 // A batch is handed over once it holds this much row memory even before
 // its page count is reached: pages of large values (LOB text) stay few.
-constexpr std::size_t kBatchBytes = std::size_t(4) << 20;
+constexpr std::size_t kBatchBytes = std::size_t(1) << 20;
 
 std::size_t bytesOf(const std::vector<MaterializedRow>& rows) {
   std::size_t bytes = 0;

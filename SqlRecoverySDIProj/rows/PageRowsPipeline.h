@@ -28,7 +28,7 @@ class PageRowsPipeline {
  public:
   // stop: the run's stop flag, the one the walk watches.
   PageRowsPipeline(TablePageWalk& walk, const std::atomic<std::uint8_t>& stop, std::size_t depth = 2,
-                   std::size_t batchPages = 16);
+                   std::size_t batchPages = 8);
 
   // Runs the walk (as TablePageWalk::run) and hands each page's rows to
   // consumer on the calling thread. Returns the walk that ran. Should the

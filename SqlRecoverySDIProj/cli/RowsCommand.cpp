@@ -137,13 +137,47 @@ int runRowsCommand(CliContext& ctx) {
     ctx.out << line << "\n";
   }
 
-  long long written = 0;
-  bool first = true;
+  // One row as its line of TSV, CSV or JSON Lines, appended to out.
+  auto appendLine = [&args](const MaterializedRow& row, std::string& out) {
+    if (args.format == Format::Jsonl) {
+      out += jsonRowObject(row, args.withOrigin);
+      out += "\n";
+      return;
+    }
+    const char* separator = args.format == Format::Csv ? "," : "\t";
+    if (args.withOrigin)
+      for (const std::string& f : tabledump::originFieldsOf(row)) (out += f) += separator;
+    for (std::size_t i = 0; i < row.columns.size(); ++i) {
+      const MaterializedColumn& c = row.columns[i];
+      if (i) out += separator;
+      if (args.format == Format::Csv)
+        out += c.isNull ? "" : csvField(wide::toUtf8(c.valueText));
+      else
+        tabledump::appendField(out, c);
+    }
+    out += "\n";
+  };
+
   TablePageWalk walk(*session.file, catalog, catalog.current, ctx.app);
   walk.skipSuspectPages = args.skipSuspect;
+  if (!args.limit && args.format != Format::Json) {
+    // Nothing depends on the rows before (no count to stop at, no
+    // separator between objects): the pages are decoded and formatted on
+    // two threads while this one reads them and writes their lines.
+    walk.runFormatted(
+        [&appendLine](const std::vector<MaterializedRow>& rows, std::string& out) {
+          for (const MaterializedRow& row : rows) appendLine(row, out);
+        },
+        [&ctx](const std::string& text, std::int64_t) {
+          ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        });
+    return 0;
+  }
+
+  long long written = 0;
+  bool first = true;
   // A page's lines go out in one write; the buffer keeps its capacity from
-  // page to page. One thread does it all: handing the rows to a second
-  // thread to format costs more in shared cache lines than the formatting.
+  // page to page.
   std::string line;
   walk.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
     line.clear();
@@ -153,24 +187,10 @@ int runRowsCommand(CliContext& ctx) {
         ctx.app.stopRequested.store(1);
         break;
       }
-      if (args.format == Format::Json) {
+      if (args.format == Format::Json)
         line += (first ? "\n " : ",\n ") + jsonRowObject(row, args.withOrigin);
-      } else if (args.format == Format::Jsonl) {
-        line += jsonRowObject(row, args.withOrigin) + "\n";
-      } else {
-        if (args.withOrigin)
-          for (const std::string& f : tabledump::originFieldsOf(row))
-            line += f + (args.format == Format::Csv ? "," : "\t");
-        for (std::size_t i = 0; i < row.columns.size(); ++i) {
-          const MaterializedColumn& c = row.columns[i];
-          if (i) line += args.format == Format::Csv ? "," : "\t";
-          if (args.format == Format::Csv)
-            line += c.isNull ? "" : csvField(wide::toUtf8(c.valueText));
-          else
-            tabledump::appendField(line, c);
-        }
-        line += "\n";
-      }
+      else
+        appendLine(row, line);
       first = false;
       ++written;
     }

@@ -1,6 +1,12 @@
 #include "rows/TablePageWalk.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "catalog/Catalog.h"
 #include "common/CKelvraTarnwellProjApp.h"
@@ -62,60 +68,239 @@ TablePageWalk::TablePageWalk(const DatabaseFile& file, const Catalog& catalog, c
       table_(table),
       app_(app),
       legacyLayout_(catalog.legacyLayout),
-      damage_(damage, table.object.objectId, -1),
+      script_(script),
+      relay_(damage),
+      damage_(&relay_, table.object.objectId, -1),
       walker_(file, table, catalog.legacyLayout, app.stopRequested, damage ? &damage_ : nullptr),
-      materializer_(file, app, script),
       purpose_(purpose),
       variant_(RowMaterializer::variantFor(table.columns)),
       columns_(shareColumns(table.columns)),
-      cdColumns_(RowMaterializer::cdColumnsOf(table.columns)) {
-  readOptions_ = RecordReadOptions::fromApp(app);
-  readOptions_.legacyLayout = catalog.legacyLayout;
-  readOptions_.columns = &cdColumns_;
-  readOptions_.damage = damage ? &damage_ : nullptr;
-  readOptions_.recordPool = &recordPool_;
-  const DatabaseFile* f = &file;
-  readOptions_.readPage = [f](const PageRef& ref) { return f->readRawPage(ref); };
-  materializer_.setDamage(readOptions_.damage);
+      cdColumns_(RowMaterializer::cdColumnsOf(table.columns)),
+      decoder_(file, app, script) {
+  setUpDecoder(decoder_, damage ? &damage_ : nullptr);
 }
 
-void TablePageWalk::deliver(WalkedPage& walked, const PageRowsConsumer& consumer) {
+void TablePageWalk::setUpDecoder(PageDecoder& decoder, DamageSink* damage) {
+  decoder.readOptions = RecordReadOptions::fromApp(app_);
+  decoder.readOptions.legacyLayout = legacyLayout_;
+  decoder.readOptions.columns = &cdColumns_;
+  decoder.readOptions.damage = damage;
+  decoder.readOptions.recordPool = &decoder.recordPool;
+  const DatabaseFile* f = &file_;
+  decoder.readOptions.readPage = [f](const PageRef& ref) { return f->readRawPage(ref); };
+  decoder.materializer.setDamage(damage);
+}
+
+bool TablePageWalk::decodePage(WalkedPage& walked, PageDecoder& decoder,
+                               const std::function<void(std::vector<MaterializedRow>&)>& use) {
   // Judged only when someone listens or asks to skip; the protection on the
   // bytes as read, before the page repairs its torn bits.
-  const bool judge = readOptions_.damage != nullptr || skipSuspectPages;
+  const bool judge = decoder.readOptions.damage != nullptr || skipSuspectPages;
   const PageProtection protection = judge ? verifyPageProtection(ByteView(walked.raw)) : PageProtection::None;
   PrimaryRecordPage page(std::move(walked.raw));
-  if (!page.headerValid) return;
-  page.load(readOptions_);
+  if (!page.headerValid) return false;
+  page.load(decoder.readOptions);
   // The rows of the last page are written over (a consumer may take them).
-  std::vector<MaterializedRow>& rows = rows_;
+  std::vector<MaterializedRow>& rows = decoder.rows;
   if (table_.columnsLost && !table_.columns.empty())
-    rows = rawRecordRows(page, columns_, materializer_);
+    rows = rawRecordRows(page, columns_, decoder.materializer);
   else
-    materializer_.materializePage(page, columns_, variant_, purpose_, rows);
+    decoder.materializer.materializePage(page, columns_, variant_, purpose_, rows);
   for (auto& row : rows) row.page = walked.ref;
   if (judge && !rows.empty()) {
     const std::string why = suspectPageReason(protection, page, walked.header.slotCount);
-    if (!why.empty()) markSuspectRows(rows, page, why, skipSuspectPages, readOptions_.damage);
+    if (!why.empty()) markSuspectRows(rows, page, why, skipSuspectPages, decoder.readOptions.damage);
   }
-  rowsDelivered += static_cast<std::int64_t>(rows.size());
-  consumer(walked.ref, rows);
+  use(rows);
   // The rows hold their own texts: the records are done with.
-  recordPool_.giveBack(page);
+  decoder.recordPool.giveBack(page);
+  return true;
 }
 
-WalkKind TablePageWalk::run(const PageRowsConsumer& consumer) { return run(consumer, app_.advancedRecovery()); }
+void TablePageWalk::deliver(WalkedPage& walked, const PageRowsConsumer& consumer) {
+  decodePage(walked, decoder_, [&](std::vector<MaterializedRow>& rows) {
+    rowsDelivered += static_cast<std::int64_t>(rows.size());
+    consumer(walked.ref, rows);
+  });
+}
 
-WalkKind TablePageWalk::run(const PageRowsConsumer& consumer, bool advancedMode) {
-  if (readOptions_.damage != nullptr)
-    for (const DamageEntry& e : table_.catalogDamage) readOptions_.damage->report(e);
+template <typename Walk>
+WalkKind TablePageWalk::runSteps(bool advancedMode, const Walk& onPage) {
+  if (decoder_.readOptions.damage != nullptr)
+    for (const DamageEntry& e : table_.catalogDamage) decoder_.readOptions.damage->report(e);
   for (const WalkStep& step : walker_.steps(advancedMode, WalkFor::Rows)) {
     if (app_.stopRequested.load() != 0) break;
-    if (!walker_.walk(step, [&](WalkedPage& page) { deliver(page, consumer); })) continue;
+    if (!walker_.walk(step, onPage)) continue;
     // Every walk of the 7.0/2000 layout counts as its own kind: the export
     // writes its progress lines by layout, not by the walk's start.
     return legacyLayout_ && step.kind != WalkKind::PageList ? WalkKind::Legacy : step.kind;
   }
   // A 7.0/2000 table whose walks found no page still had its walk.
   return legacyLayout_ && !advancedMode ? WalkKind::Legacy : WalkKind::None;
+}
+
+WalkKind TablePageWalk::run(const PageRowsConsumer& consumer) { return run(consumer, app_.advancedRecovery()); }
+
+WalkKind TablePageWalk::run(const PageRowsConsumer& consumer, bool advancedMode) {
+  return runSteps(advancedMode, [&](WalkedPage& page) { deliver(page, consumer); });
+}
+
+namespace {
+
+// A page on its way through the workers: its bytes, what the walk reported
+// before it was handed out, what decoding it reported, and its text.
+struct PageJob {
+  WalkedPage page;
+  std::vector<DamageEntry> before;
+  std::vector<DamageEntry> during;
+  std::string text;
+  std::int64_t rows = 0;
+};
+
+struct PageBatch {
+  std::vector<PageJob> pages;
+  bool done = false;  // guarded by the run's mutex
+  std::exception_ptr error;
+};
+
+// Pages handed to a worker at once, and batches in flight at most: enough
+// to keep both threads busy, little enough to stay in the caches.
+constexpr std::size_t kBatchPages = 8;
+constexpr std::size_t kBatchesInFlight = 6;
+
+}  // namespace
+
+WalkKind TablePageWalk::runFormatted(const PageRowsFormatter& format, const PageTextWriter& write, int workers) {
+  const int count = workers > 0 ? workers : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
+  const bool reporting = decoder_.readOptions.damage != nullptr;
+
+  std::mutex mutex;
+  std::condition_variable work;
+  std::condition_variable finished;
+  std::deque<PageBatch*> todo;
+  std::deque<std::unique_ptr<PageBatch>> inFlight;  // in page order
+  bool closing = false;
+
+  // Each worker decodes with its own materializer, record pool and rows;
+  // what it reports goes into the list of the page at hand.
+  struct Worker {
+    Worker(const DatabaseFile& file, const CKelvraTarnwellProjApp& app, ScriptExportContext* script,
+           std::int32_t objectId)
+        : decoder(file, app, script), relay(nullptr), context(&relay, objectId, -1) {}
+    PageDecoder decoder;
+    DamageRelay relay;
+    DamageContext context;
+  };
+  std::vector<std::unique_ptr<Worker>> crew;
+  for (int i = 0; i < count; ++i) {
+    crew.push_back(std::make_unique<Worker>(file_, app_, script_, table_.object.objectId));
+    setUpDecoder(crew.back()->decoder, reporting ? &crew.back()->context : nullptr);
+  }
+  auto workLoop = [&](Worker& w) {
+    for (;;) {
+      PageBatch* batch = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        work.wait(lock, [&] { return closing || !todo.empty(); });
+        if (closing) return;
+        batch = todo.front();
+        todo.pop_front();
+      }
+      try {
+        for (PageJob& job : batch->pages) {
+          w.relay.hold(&job.during);
+          decodePage(job.page, w.decoder, [&](std::vector<MaterializedRow>& rows) {
+            job.rows = static_cast<std::int64_t>(rows.size());
+            format(rows, job.text);
+          });
+        }
+      } catch (...) {
+        batch->error = std::current_exception();
+      }
+      w.relay.hold(nullptr);
+      std::lock_guard<std::mutex> lock(mutex);
+      batch->done = true;
+      finished.notify_all();
+    }
+  };
+
+  std::vector<std::thread> threads;
+  // However this thread leaves (a writer that throws), the workers stop and
+  // are joined, and the walk reports straight to the sink again.
+  auto stopWorkers = [&] {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      closing = true;
+    }
+    work.notify_all();
+    for (std::thread& t : threads)
+      if (t.joinable()) t.join();
+    relay_.hold(nullptr);
+  };
+  struct Stop {
+    decltype(stopWorkers)& now;
+    ~Stop() { now(); }
+  } stop{stopWorkers};
+  for (auto& w : crew) threads.emplace_back(workLoop, std::ref(*w));
+
+  // What the walk reports while it reads is held with the next page, so it
+  // reaches the sink after the reports of the pages before, as in run.
+  std::vector<DamageEntry> pending;
+  relay_.hold(&pending);
+  auto replay = [&](const std::vector<DamageEntry>& entries) {
+    if (relay_.target() != nullptr)
+      for (const DamageEntry& e : entries) relay_.target()->report(e);
+  };
+  // Writes the oldest batch once it is done; waits for it when asked.
+  auto finishOldest = [&](bool wait) {
+    std::unique_ptr<PageBatch> batch;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (inFlight.empty()) return false;
+      PageBatch& oldest = *inFlight.front();
+      if (!oldest.done) {
+        if (!wait) return false;
+        finished.wait(lock, [&] { return oldest.done; });
+      }
+      batch = std::move(inFlight.front());
+      inFlight.pop_front();
+    }
+    if (batch->error) std::rethrow_exception(batch->error);
+    for (PageJob& job : batch->pages) {
+      replay(job.before);
+      replay(job.during);
+      rowsDelivered += job.rows;
+      write(job.text, job.rows);
+    }
+    return true;
+  };
+  auto filling = std::make_unique<PageBatch>();
+  auto handOut = [&] {
+    if (filling->pages.empty()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      todo.push_back(filling.get());
+      inFlight.push_back(std::move(filling));
+    }
+    work.notify_one();
+    filling = std::make_unique<PageBatch>();
+    while (finishOldest(inFlight.size() >= kBatchesInFlight)) {
+    }
+  };
+
+  const WalkKind kind = runSteps(app_.advancedRecovery(), [&](WalkedPage& page) {
+    PageJob job;
+    job.page = std::move(page);
+    job.before = std::move(pending);
+    pending.clear();
+    filling->pages.push_back(std::move(job));
+    if (filling->pages.size() >= kBatchPages) handOut();
+  });
+  handOut();
+  while (finishOldest(true)) {
+  }
+  relay_.hold(nullptr);
+  replay(pending);
+  stopWorkers();
+  return kind;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "catalog/TableDefinition.h"
@@ -26,6 +28,12 @@ struct ScriptExportContext;
 
 // Receives the rows of one page (possibly none) after it was read.
 using PageRowsConsumer = std::function<void(const PageRef& page, std::vector<MaterializedRow>& rows)>;
+// Appends the text of one page's rows to out. Called on worker threads, for
+// several pages at once: it must touch nothing but its arguments.
+using PageRowsFormatter = std::function<void(const std::vector<MaterializedRow>& rows, std::string& out)>;
+// Receives the text of consecutive pages and how many rows it holds, on the
+// calling thread, in page order.
+using PageTextWriter = std::function<void(const std::string& text, std::int64_t rows)>;
 
 // The rows of a loaded page of a table whose columns the catalog lost: one
 // row per record the run takes (as the materializer decides), whose one
@@ -49,6 +57,12 @@ class TablePageWalk {
   WalkKind run(const PageRowsConsumer& consumer);
   // Same with the mode given by the caller.
   WalkKind run(const PageRowsConsumer& consumer, bool advancedMode);
+  // The same walk with each page's rows decoded and formatted on `workers`
+  // threads (0: one per processor, at most 2) while this thread reads the
+  // pages and writes their texts in page order. The pages cross as raw
+  // bytes and come back as text: no row crosses threads. What the walk
+  // reports reaches the damage sink in the order of run.
+  WalkKind runFormatted(const PageRowsFormatter& format, const PageTextWriter& write, int workers = 0);
 
   // Pages read and rows handed over so far.
   std::int64_t pagesRead() const { return walker_.pagesRead; }
@@ -58,24 +72,59 @@ class TablePageWalk {
   bool skipSuspectPages = false;
 
  private:
+  // What one thread needs to turn a page's bytes into rows.
+  struct PageDecoder {
+    PageDecoder(const DatabaseFile& file, const CKelvraTarnwellProjApp& app, ScriptExportContext* script)
+        : materializer(file, app, script) {}
+    RowMaterializer materializer;
+    // The records of each delivered page go back here and the next page is
+    // parsed into them: no allocation per record once the walk is going.
+    RecordBufferPool recordPool;
+    RecordReadOptions readOptions;
+    // The rows of the page being delivered, reused from page to page.
+    std::vector<MaterializedRow> rows;
+  };
+  // Passes what the walk reports on to the run's sink, or into a list
+  // while the pages are decoded on other threads.
+  class DamageRelay : public DamageSink {
+   public:
+    explicit DamageRelay(DamageSink* target) : target_(target) {}
+    void report(const DamageEntry& entry) override {
+      if (held_ != nullptr)
+        held_->push_back(entry);
+      else if (target_ != nullptr)
+        target_->report(entry);
+    }
+    void hold(std::vector<DamageEntry>* into) { held_ = into; }
+    DamageSink* target() const { return target_; }
+
+   private:
+    DamageSink* target_;
+    std::vector<DamageEntry>* held_ = nullptr;
+  };
+
+  void setUpDecoder(PageDecoder& decoder, DamageSink* damage);
   void deliver(WalkedPage& page, const PageRowsConsumer& consumer);
+  // Decodes a page with decoder and hands its rows to use (skipping
+  // suspect rows as asked); false when the page holds no valid header.
+  bool decodePage(WalkedPage& walked, PageDecoder& decoder,
+                  const std::function<void(std::vector<MaterializedRow>&)>& use);
+  template <typename Walk>
+  WalkKind runSteps(bool advancedMode, const Walk& onPage);
 
   const DatabaseFile& file_;
   const TableDefinition& table_;
   const CKelvraTarnwellProjApp& app_;
   bool legacyLayout_;
+  ScriptExportContext* script_;
+  DamageRelay relay_;
   DamageContext damage_;
   TablePageWalker walker_;
-  RowMaterializer materializer_;
   RowPurpose purpose_;
   RowVariant variant_;
   // The table's columns, shared by every row the walk delivers.
   SharedColumns columns_;
-  // The rows of the page being delivered, reused from page to page.
-  std::vector<MaterializedRow> rows_;
   std::vector<CdColumn> cdColumns_;
-  // The records of each delivered page go back here and the next page is
-  // parsed into them: no allocation per record once the walk is going.
-  RecordBufferPool recordPool_;
-  RecordReadOptions readOptions_;
+  // The decoder of the walk on this thread.
+  PageDecoder decoder_;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <utility>
 
 #include "catalog/Catalog.h"
 #include "catalog/TableDefinition.h"
@@ -75,8 +76,9 @@ int runExportCsvCommand(CliContext& ctx) {
     ctx.err << "vantrelsql-cli: cannot create " << positional[1] << "\n";
     return 1;
   }
-  // Names and definitions first, on this thread: building a definition
-  // changes the catalog, which the tables being read use.
+  // Names first, in table order; a definition is built as a worker takes
+  // its table up and dropped once the table is written (the definitions of
+  // large tables list every page).
   struct Table {
     ObjectEntry object;
     std::u16string file;
@@ -92,8 +94,7 @@ int runExportCsvCommand(CliContext& ctx) {
     for (int n = 2; std::find(used.begin(), used.end(), name) != used.end(); ++n)
       name = safeFileName(object.name) + u"_" + wide::number(n);
     used.push_back(name);
-    session.catalog->buildTableDefinition(object);
-    chosen.push_back(Table{object, joinPathText(folder, name + u".csv"), session.catalog->current, std::nullopt, 0});
+    chosen.push_back(Table{object, joinPathText(folder, name + u".csv"), TableDefinition(), std::nullopt, 0});
   }
   const int total = static_cast<int>(chosen.size());
   int status = 0;
@@ -102,10 +103,18 @@ int runExportCsvCommand(CliContext& ctx) {
   // Two tables are read side by side, each into its own file; the lines
   // below and the damage come out in table order.
   SideBySideTables run;
+  // Under the run's lock: the catalog builds each definition into its one
+  // current table (the walks read only their own copy).
+  run.prepare = [&](std::size_t index) {
+    session.catalog->buildTableDefinition(chosen[index].object);
+    chosen[index].definition = std::move(session.catalog->current);
+    session.catalog->current = TableDefinition();
+  };
   run.read = [&](std::size_t index, DamageSink* tableDamage, std::atomic<std::int64_t>& rows) {
     Table& t = chosen[index];
     t.rows = writeTableCsv(*session.file, *session.catalog, ctx.app, t.definition, t.file, tableDamage, withOrigin,
                            &t.deleted, format);
+    t.definition = TableDefinition();
     rows.store(t.rows.value_or(0));
     return t.rows.has_value();
   };

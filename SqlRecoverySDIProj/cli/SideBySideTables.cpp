@@ -34,15 +34,23 @@ std::size_t SideBySideTables::run(std::size_t count, int workers, const std::ato
   auto work = [&] {
     for (;;) {
       std::size_t index = 0;
+      bool prepared = true;
       {
         std::lock_guard<std::mutex> lock(mutex);
         if (over || next == count || stop.load() != 0) return;
         index = next++;
+        if (prepare) {
+          try {
+            prepare(index);
+          } catch (const std::exception&) {
+            prepared = false;
+          }
+        }
       }
       TableSlot& slot = slots[index];
       bool written = false;
       try {
-        written = read(index, damage != nullptr ? &slot.damage : nullptr, slot.rows);
+        written = prepared && read(index, damage != nullptr ? &slot.damage : nullptr, slot.rows);
       } catch (const std::exception&) {
         // Out of memory while formatting: the table counts as not written.
         written = false;

@@ -21,6 +21,10 @@ class DamageReport;
 class DamageSink;
 
 struct SideBySideTables {
+  // On a worker as it takes table `index`, one call at a time and in table
+  // order (optional): what must be made in order and alone, such as the
+  // table's definition, which the catalog builds into one shared place.
+  std::function<void(std::size_t index)> prepare;
   // On a worker: reads table `index`. damage: the table's own report (null
   // when the command keeps none); rows: rows written so far, for progress,
   // and all of them once read returns. Returns whether the table was

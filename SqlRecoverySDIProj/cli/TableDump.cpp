@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "catalog/Catalog.h"
 #include "catalog/ObjectTypes.h"
@@ -178,8 +179,9 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
   const bool deletedShown = app.showDeletedRecords != 0;
   list << "object_id\tname\tfile\trows\tpages" << (deletedShown ? "\tdeleted\n" : "\n");
 
-  // Every definition is built before a table is read: building one changes
-  // the catalog, which the walks read.
+  // A table's definition is built as a worker takes it up, in table order,
+  // and dropped once its rows are written: the definitions of large tables
+  // list every page, so holding them all would grow with the file.
   struct Table {
     ObjectEntry object;
     std::string stem;
@@ -197,13 +199,18 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
       t.stem += "~" + std::to_string(object.objectId);
       stems.insert(t.stem);
     }
-    catalog.buildTableDefinition(object);
-    t.definition = catalog.current;
   }
   const int tablesTotal = static_cast<int>(tables.size());
 
   bool ok = true;
   SideBySideTables run;
+  // Under the run's lock: the catalog builds each definition into its one
+  // current table (the walks read only their own copy).
+  run.prepare = [&](std::size_t index) {
+    catalog.buildTableDefinition(tables[index].object);
+    tables[index].definition = std::move(catalog.current);
+    catalog.current = TableDefinition();
+  };
   run.read = [&](std::size_t index, DamageSink* tableDamage, std::atomic<std::int64_t>& rowsSoFar) {
     Table& t = tables[index];
     std::ofstream schema(folder / (t.stem + ".schema.tsv"), std::ios::binary | std::ios::trunc);
@@ -214,6 +221,7 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
         file, catalog, t.definition, app, rows, tableDamage, withOrigin,
         [&rowsSoFar](std::int64_t n) { rowsSoFar.store(n, std::memory_order_relaxed); }, skipSuspectPages);
     rowsSoFar.store(t.totals.rows, std::memory_order_relaxed);
+    t.definition = TableDefinition();
     return true;
   };
   run.finish = [&](std::size_t index, bool written) {

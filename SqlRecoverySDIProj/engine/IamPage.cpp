@@ -1,7 +1,10 @@
 #include "engine/IamPage.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "common/CKelvraTarnwellProjApp.h"
 #include "engine/DamageReport.h"
@@ -87,10 +90,19 @@ bool inside(const DatabaseFile& file, const PageRef& ref) {
 IamChain iamChainPages(const DatabaseFile& file, const PageRef& first, const std::atomic<std::uint8_t>* stopRequested,
                        DamageSink* damage) {
   IamChain chain;
-  std::set<std::pair<std::int16_t, std::int32_t>> listed;
+  // Pages listed so far, one bit per page of each file (only pages inside
+  // their file are listed): a set node per page would cost more than the
+  // list itself on a table of millions of pages.
+  std::map<std::int16_t, std::vector<bool>> listed;
   auto add = [&](const PageRef& p) {
-    if (inside(file, p) && listed.insert({p.fileId, p.pageNumber}).second)
-      chain.pages.push_back(PageRef{p.fileId, p.pageNumber, 0, 0});
+    if (!inside(file, p)) return;
+    std::vector<bool>& bits = listed[p.fileId];
+    if (bits.empty()) bits.resize(static_cast<std::size_t>(std::max<std::int64_t>(pageCountOf(file, p.fileId), 0)) + 1);
+    const auto at = static_cast<std::size_t>(p.pageNumber);
+    if (at >= bits.size()) bits.resize(at + 1);
+    if (bits[at]) return;
+    bits[at] = true;
+    chain.pages.push_back(PageRef{p.fileId, p.pageNumber, 0, 0});
   };
   auto cut = [&](DamageKind kind, const PageRef& at, const char* detail) {
     if (damage == nullptr) return;

@@ -36,9 +36,11 @@ TEST(SideBySideTablesTest, TablesFinishInOrderWhateverOrderTheyAreReadIn) {
   std::atomic<bool> secondRead{false};
   bool firstWaited = false;
   std::vector<std::size_t> finished;
-  std::vector<std::int64_t> rowsAtFinish;
+  std::vector<std::size_t> prepared;
   std::int64_t lastRows = -1;
   SideBySideTables run;
+  // Called under the run's lock, in table order.
+  run.prepare = [&](std::size_t index) { prepared.push_back(index); };
   run.read = [&](std::size_t index, DamageSink* damage, std::atomic<std::int64_t>& rows) {
     if (index == 0) firstWaited = waitFor(secondRead);
     damage->report(entryOf(index, 1));
@@ -61,6 +63,7 @@ TEST(SideBySideTablesTest, TablesFinishInOrderWhateverOrderTheyAreReadIn) {
   EXPECT_EQ(run.run(3, 2, stop, &damage), 3u);
   EXPECT_TRUE(firstWaited);
   EXPECT_EQ(finished, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(prepared, (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(lastRows, 60);
   std::vector<std::pair<std::int32_t, std::int32_t>> order;
   for (const DamageEntry& e : damage.entries()) order.emplace_back(e.page, e.slot);

@@ -13,6 +13,7 @@
 #include "engine/CPage.h"
 #include "engine/DatabaseFile.h"
 #include "engine/PageGeometry.h"
+#include "engine/PageSet.h"
 
 namespace {
 
@@ -314,12 +315,16 @@ void Catalog::chooseRowset(TableDefinition& def) const {
 
 void Catalog::collectPages(TableDefinition& def) const {
   if (!file_) return;
+  // One bit per page of each file: a table can hold most pages of a large
+  // file, and a tree node per page cost more than the page list itself.
+  const DatabaseFile* file = file_;
+  PageSet listed([file](std::int16_t fileId) { return file->pageCountOf(fileId); });
   auto append = [&](std::int32_t key, auto&& accept) {
     auto it = file_->dataPages.find(key);
     if (it == file_->dataPages.end()) return;
     for (const PageRef& ref : it->second) {
       if (ref.type != page::kTypeData || !accept(ref)) continue;
-      if (!def.listedPages.insert({ref.fileId, ref.pageNumber}).second) continue;
+      if (!listed.insert(ref)) continue;
       def.tablePages.push_back(ref);
     }
   };

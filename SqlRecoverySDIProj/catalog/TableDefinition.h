@@ -3,8 +3,6 @@
 // rowset and allocation units, the pages holding its rows and its columns.
 
 #include <cstdint>
-#include <set>
-#include <utility>
 #include <vector>
 
 #include "catalog/CatalogRows.h"
@@ -21,7 +19,6 @@ struct TableDefinition {
   AllocUnitEntry chosenAllocUnit;
   std::vector<PageRef> tablePages;
   std::vector<ColumnDefinition> columns;
-  std::set<std::pair<std::int16_t, std::int32_t>> listedPages;
   // 7.0/2000 layout: the sysindexes entry of the heap or clustered index.
   LegacyIndexEntry legacyIndex;
   bool hasRowset = false;

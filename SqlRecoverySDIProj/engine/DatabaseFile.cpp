@@ -15,6 +15,12 @@ const std::u16string kNotADatabaseText = u"文件不是SQL数据库或者损坏�
 
 DatabaseFile::DatabaseFile(UiPort& ui, CKelvraTarnwellProjApp& app) : ui_(ui), app_(app) {}
 
+std::int64_t DatabaseFile::pageCountOf(std::int16_t fileId) const {
+  if (fileId == 1) return pageCount;
+  auto it = secondaryFiles.find(fileId);
+  return it == secondaryFiles.end() ? 0 : it->second.pageCount;
+}
+
 std::optional<std::vector<std::uint8_t>> DatabaseFile::readRawPage(const PageRef& ref, PageZero zero) const {
   if (ref.pageNumber < 0) return std::nullopt;
   const ByteSource* from = nullptr;

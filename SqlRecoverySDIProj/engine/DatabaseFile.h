@@ -76,6 +76,10 @@ class DatabaseFile {
   // 8193 bytes (the page and a trailing zero) or nothing when the address is
   // outside its file, its file id is unknown, the file does not open, or it
   // is the torn last page of the primary file. A short read leaves zeros.
+  // The page count of file fileId: the primary file (1) or a registered
+  // secondary file; 0 for a file id that names no file of the database.
+  std::int64_t pageCountOf(std::int16_t fileId) const;
+
   std::optional<std::vector<std::uint8_t>> readRawPage(const PageRef& ref, PageZero zero = PageZero::Refused) const;
   // The same bytes and refusals, through ahead: a page of the primary file
   // that follows the one read before starts a block of the pages after it;

@@ -10,6 +10,7 @@
 #include "engine/DamageReport.h"
 #include "engine/DatabaseFile.h"
 #include "engine/PageGeometry.h"
+#include "engine/PageSet.h"
 
 namespace {
 
@@ -74,15 +75,8 @@ std::vector<ExtentRange> allocatedExtents(const IamPage& iam, std::int64_t exten
 
 namespace {
 
-// 0 for a file id that names no file of the database.
-std::int64_t pageCountOf(const DatabaseFile& file, std::int16_t fileId) {
-  if (fileId == 1) return file.pageCount;
-  auto it = file.secondaryFiles.find(fileId);
-  return it == file.secondaryFiles.end() ? 0 : it->second.pageCount;
-}
-
 bool inside(const DatabaseFile& file, const PageRef& ref) {
-  return ref.pageNumber > 0 && ref.pageNumber < pageCountOf(file, ref.fileId);
+  return ref.pageNumber > 0 && ref.pageNumber < file.pageCountOf(ref.fileId);
 }
 
 }  // namespace
@@ -93,15 +87,9 @@ IamChain iamChainPages(const DatabaseFile& file, const PageRef& first, const std
   // Pages listed so far, one bit per page of each file (only pages inside
   // their file are listed): a set node per page would cost more than the
   // list itself on a table of millions of pages.
-  std::map<std::int16_t, std::vector<bool>> listed;
+  PageSet listed([&file](std::int16_t fileId) { return file.pageCountOf(fileId); });
   auto add = [&](const PageRef& p) {
-    if (!inside(file, p)) return;
-    std::vector<bool>& bits = listed[p.fileId];
-    if (bits.empty()) bits.resize(static_cast<std::size_t>(std::max<std::int64_t>(pageCountOf(file, p.fileId), 0)) + 1);
-    const auto at = static_cast<std::size_t>(p.pageNumber);
-    if (at >= bits.size()) bits.resize(at + 1);
-    if (bits[at]) return;
-    bits[at] = true;
+    if (!inside(file, p) || !listed.insert(p)) return;
     chain.pages.push_back(PageRef{p.fileId, p.pageNumber, 0, 0});
   };
   auto cut = [&](DamageKind kind, const PageRef& at, const char* detail) {
@@ -135,7 +123,7 @@ IamChain iamChainPages(const DatabaseFile& file, const PageRef& first, const std
     ++chain.iamPagesRead;
     for (const PageRef& single : iam->singlePages) add(single);
     const std::int16_t extentFile = iam->startPage.fileId > 0 ? iam->startPage.fileId : current.fileId;
-    for (ExtentRange range : allocatedExtents(*iam, pageCountOf(file, extentFile) / page::kPagesPerExtent))
+    for (ExtentRange range : allocatedExtents(*iam, file.pageCountOf(extentFile) / page::kPagesPerExtent))
       for (const PageRef& p : extentPages(range)) add(p);
     current = PageRef{iam->header.nextPageFileId, iam->header.nextPage, 0, 0};
   }

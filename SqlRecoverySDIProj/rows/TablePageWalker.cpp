@@ -33,12 +33,6 @@ bool sameUnit(const CPage_Header& a, const CPage_Header& b) {
   return (a.indexId == 0 && b.indexId < kFirstMintedIndexId) || (b.indexId == 0 && a.indexId < kFirstMintedIndexId);
 }
 
-std::int64_t pageCountIn(const DatabaseFile& file, std::int16_t fileId) {
-  if (fileId == 1) return file.pageCount;
-  auto it = file.secondaryFiles.find(fileId);
-  return it == file.secondaryFiles.end() ? 0 : it->second.pageCount;
-}
-
 std::string unitText(const CPage_Header& h) {
   return "object " + std::to_string(h.objectId) + " index " + std::to_string(h.indexId);
 }
@@ -56,10 +50,10 @@ TablePageWalker::TablePageWalker(const DatabaseFile& file, const TableDefinition
 
 PageSet TablePageWalker::newPageSet() const {
   const DatabaseFile* file = &file_;
-  return PageSet([file](std::int16_t fileId) { return pageCountIn(*file, fileId); });
+  return PageSet([file](std::int16_t fileId) { return file->pageCountOf(fileId); });
 }
 
-std::int64_t TablePageWalker::pageCountOf(std::int16_t fileId) const { return pageCountIn(file_, fileId); }
+std::int64_t TablePageWalker::pageCountOf(std::int16_t fileId) const { return file_.pageCountOf(fileId); }
 
 bool TablePageWalker::usable(const PageRef& ref) const {
   return ref.pageNumber > 0 && ref.pageNumber < pageCountOf(ref.fileId);

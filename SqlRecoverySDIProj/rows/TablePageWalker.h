@@ -26,7 +26,7 @@
 #include "engine/DamageReport.h"
 #include "engine/PageReadAhead.h"
 #include "engine/PageRef.h"
-#include "rows/PageSet.h"
+#include "engine/PageSet.h"
 
 class DamageSink;
 class DatabaseFile;

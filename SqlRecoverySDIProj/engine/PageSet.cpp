@@ -1,4 +1,4 @@
-#include "rows/PageSet.h"
+#include "engine/PageSet.h"
 
 PageSet::PageSet(std::function<std::int64_t(std::int16_t fileId)> pageCount) : pageCount_(std::move(pageCount)) {}
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "rows/PageSet.h"
+#include "engine/PageSet.h"
 
 namespace {
 

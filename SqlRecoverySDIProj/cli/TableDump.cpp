@@ -1,7 +1,9 @@
 #include "cli/TableDump.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <system_error>
@@ -35,11 +37,61 @@ std::string stemOf(const std::u16string& name) {
   return out;
 }
 
+namespace {
+
+constexpr bool plainAscii(char16_t c) { return c >= 0x20 && c < 0x80 && c != u'\\'; }
+
+// plainAscii of each of four UTF-16 units packed in a word, the first unit
+// lowest.
+static_assert(std::endian::native == std::endian::little, "units are packed little-endian");
+constexpr bool plainAscii4(std::uint64_t units) {
+  constexpr std::uint64_t kOnes = 0x0001000100010001ULL;
+  constexpr std::uint64_t kHigh = 0x8000800080008000ULL;
+  if ((units & 0xFF80FF80FF80FF80ULL) != 0) return false;  // a unit of 0x80 or more
+  // Every unit is below 0x80 now, so a borrow out of a unit sets its top bit
+  // exactly when the unit is below the value subtracted.
+  if (((units - 0x20 * kOnes) & kHigh) != 0) return false;  // a control character
+  const std::uint64_t backslashes = units ^ (u'\\' * kOnes);
+  return ((backslashes - kOnes) & ~backslashes & kHigh) == 0;  // no unit equal to '\\'
+}
+
+void appendEscaped(std::string& out, std::u16string_view text);
+
+}  // namespace
+
 void appendField(std::string& out, std::u16string_view text) {
-  // Straight from UTF-16 into the line (no UTF-8 copy per value); the same
-  // encoding as wide::toUtf8, unpaired surrogates as U+FFFD. No code unit
-  // takes more than three bytes (an escape two, a pair four for two units),
-  // so the room is made once and cut to what was written.
+  // Straight from UTF-16 into the line (no UTF-8 copy per value).
+  const std::size_t start = out.size();
+  // Most values are printable ASCII without a backslash: one byte a unit.
+  // Such a run is found and copied four units at a time.
+  std::size_t done = 0;
+  out.resize(start + text.size());
+  {
+    char* q = out.data() + start;
+    while (done + 4 <= text.size()) {
+      std::uint64_t units;
+      std::memcpy(&units, text.data() + done, sizeof units);
+      if (!plainAscii4(units)) break;
+      for (int k = 0; k < 4; ++k) q[done + k] = static_cast<char>(units >> (16 * k));
+      done += 4;
+    }
+    while (done < text.size() && plainAscii(text[done])) {
+      q[done] = static_cast<char>(text[done]);
+      ++done;
+    }
+  }
+  if (done == text.size()) return;
+  out.resize(start + done);
+  appendEscaped(out, text.substr(done));
+}
+
+namespace {
+
+// The same encoding as wide::toUtf8, unpaired surrogates as U+FFFD, with
+// the escapes of the field. No code unit takes more than three bytes (an
+// escape two, a pair four for two units), so the room is made once and cut
+// to what was written.
+void appendEscaped(std::string& out, std::u16string_view text) {
   const std::size_t start = out.size();
   out.resize(start + 3 * text.size());
   char* p = out.data() + start;
@@ -90,6 +142,8 @@ void appendField(std::string& out, std::u16string_view text) {
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
 }
+
+}  // namespace
 
 void appendField(std::string& out, const MaterializedColumn& value) {
   if (value.isNull)

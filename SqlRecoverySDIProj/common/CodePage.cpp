@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,8 +69,37 @@ ConverterPtr openConverter(std::int32_t codePage) {
   return nullptr;
 }
 
+// The 256 characters of a code page whose every character is one byte and
+// whose every byte gives one UTF-16 unit: such a page converts byte by byte
+// with the same result as its converter, without a lock or a call into ICU.
+using ByteTable = std::array<char16_t, 256>;
+
+std::unique_ptr<ByteTable> byteTableOf(UConverter* converter) {
+  if (converter == nullptr || ucnv_getMaxCharSize(converter) != 1) return nullptr;
+  auto table = std::make_unique<ByteTable>();
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    const char* source = &byte;
+    UChar units[4];
+    UChar* target = units;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_reset(converter);
+    ucnv_toUnicode(converter, &target, units + 4, &source, &byte + 1, nullptr, true, &status);
+    if (U_FAILURE(status) || target - units != 1 || source != &byte + 1) return nullptr;
+    (*table)[static_cast<std::size_t>(b)] = static_cast<char16_t>(units[0]);
+  }
+  ucnv_reset(converter);
+  return table;
+}
+
+struct CodePageEntry {
+  ConverterPtr converter;
+  std::unique_ptr<ByteTable> table;  // null: the page converts through ICU
+};
+
 // One converter per code page for the whole process. ICU converters keep
-// state between calls, so each is used under the cache's lock.
+// state between calls, so each is used under the cache's lock. Entries are
+// never removed, so a pointer to one stays valid for the whole process.
 class ConverterCache {
  public:
   static ConverterCache& instance() {
@@ -77,25 +107,61 @@ class ConverterCache {
     return cache;
   }
 
+  const CodePageEntry& entry(std::int32_t codePage) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entryLocked(codePage);
+  }
+
+  // Runs fn() under the lock every converter is used under.
+  template <typename Fn>
+  void locked(Fn&& fn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fn();
+  }
+
   // Runs fn(converter) under the lock; converter is null when ICU has none.
   template <typename Fn>
   auto with(std::int32_t codePage, Fn&& fn) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = converters_.find(codePage);
-    if (it == converters_.end()) it = converters_.emplace(codePage, openConverter(codePage)).first;
-    return fn(it->second.get());
+    return fn(entryLocked(codePage).converter.get());
   }
 
  private:
+  const CodePageEntry& entryLocked(std::int32_t codePage) {
+    auto it = entries_.find(codePage);
+    if (it == entries_.end()) {
+      CodePageEntry e;
+      e.converter = openConverter(codePage);
+      e.table = byteTableOf(e.converter.get());
+      it = entries_.emplace(codePage, std::move(e)).first;
+    }
+    return it->second;
+  }
+
   std::mutex mutex_;
-  std::map<std::int32_t, ConverterPtr> converters_;
+  std::map<std::int32_t, CodePageEntry> entries_;
 };
+
+// The entry text of codePage converts with: its own, or kFallback's when ICU
+// has no converter for it. Each thread remembers the last code page it
+// asked for, so a column's values find their entry without the lock.
+const CodePageEntry& usableEntry(std::int32_t codePage) {
+  thread_local std::int32_t lastCodePage = 0;
+  thread_local const CodePageEntry* lastEntry = nullptr;
+  if (lastEntry != nullptr && codePage == lastCodePage) return *lastEntry;
+  ConverterCache& cache = ConverterCache::instance();
+  const CodePageEntry* e = &cache.entry(codePage);
+  if (!e->converter) e = &cache.entry(CodePage::kFallback);
+  lastCodePage = codePage;
+  lastEntry = e;
+  return *e;
+}
 
 // Streams through the bytes with a bounded output buffer, so values of any
 // size (a varchar(max) may hold 2 GB) convert without a 32-bit length.
-std::u16string convert(UConverter* converter, ByteView bytes) {
-  std::u16string out;
-  if (bytes.empty()) return out;
+void convertInto(UConverter* converter, ByteView bytes, std::u16string& out) {
+  out.clear();
+  if (bytes.empty()) return;
   ucnv_reset(converter);
   const char* source = reinterpret_cast<const char*>(bytes.data());
   const char* const sourceEnd = source + bytes.size();
@@ -110,7 +176,6 @@ std::u16string convert(UConverter* converter, ByteView bytes) {
     if (status == U_BUFFER_OVERFLOW_ERROR) continue;
     break;  // done, or failed: keep what was converted
   }
-  return out;
 }
 
 }  // namespace
@@ -129,7 +194,23 @@ std::string CodePage::converterName(std::int32_t codePage) {
 }
 
 std::u16string CodePage::toWide(ByteView bytes, std::int32_t codePage) {
-  ConverterCache& cache = ConverterCache::instance();
-  if (!isSupported(codePage)) codePage = kFallback;
-  return cache.with(codePage, [&](UConverter* c) { return c ? convert(c, bytes) : std::u16string(); });
+  std::u16string out;
+  toWideInto(bytes, codePage, out);
+  return out;
+}
+
+void CodePage::toWideInto(ByteView bytes, std::int32_t codePage, std::u16string& out) {
+  const CodePageEntry& e = usableEntry(codePage);
+  if (e.table) {
+    const ByteTable& table = *e.table;
+    out.resize(bytes.size());
+    const std::uint8_t* in = bytes.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = table[in[i]];
+    return;
+  }
+  if (!e.converter) {
+    out.clear();
+    return;
+  }
+  ConverterCache::instance().locked([&] { convertInto(e.converter.get(), bytes, out); });
 }

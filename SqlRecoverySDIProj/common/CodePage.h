@@ -2,6 +2,9 @@
 // Conversion of 8-bit text in a Windows code page to UTF-16, through ICU.
 // Converters are opened once per code page and shared by every thread of the
 // process; a conversion holds the converter's lock for its few microseconds.
+// A code page of one byte a character (the Windows pages of most
+// collations) converts through a table of its 256 characters instead,
+// without the lock.
 
 #include <cstdint>
 #include <string>
@@ -25,4 +28,6 @@ class CodePage {
   // code page does not map become ICU's substitution character. A code page
   // ICU does not know converts as kFallback.
   static std::u16string toWide(ByteView bytes, std::int32_t codePage);
+  // The same written over out (its buffer reused).
+  static void toWideInto(ByteView bytes, std::int32_t codePage, std::u16string& out);
 };

@@ -1,5 +1,7 @@
 #include "rows/CharacterData.h"
 
+#include <cstring>
+
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/CodePage.h"
 
@@ -28,9 +30,16 @@ std::int32_t codePageOfColumn(const CKelvraTarnwellProjApp& app, std::int64_t co
 }
 
 std::u16string narrowToWide(ByteView bytes, std::int32_t codePage) {
-  std::size_t end = 0;
-  while (end < bytes.size() && bytes.u8Or(end) != 0) ++end;
-  return CodePage::toWide(ByteView(bytes.data(), end), codePage);
+  std::u16string text;
+  narrowToWideInto(bytes, codePage, text);
+  return text;
+}
+
+void narrowToWideInto(ByteView bytes, std::int32_t codePage, std::u16string& out) {
+  const void* zero = bytes.empty() ? nullptr : std::memchr(bytes.data(), 0, bytes.size());
+  const std::size_t end =
+      zero == nullptr ? bytes.size() : static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes.data());
+  CodePage::toWideInto(ByteView(bytes.data(), end), codePage, out);
 }
 
 std::u16string utf16Text(ByteView bytes) {

@@ -25,6 +25,8 @@ std::int32_t ansiCodePage(const CKelvraTarnwellProjApp& app);
 // 8-bit text up to (not including) the first zero byte, converted with the
 // code page.
 std::u16string narrowToWide(ByteView bytes, std::int32_t codePage);
+// The same written over out (its buffer reused).
+void narrowToWideInto(ByteView bytes, std::int32_t codePage, std::u16string& out);
 
 // UTF-16LE code units up to the first zero unit; an odd last byte is dropped.
 std::u16string utf16Text(ByteView bytes);

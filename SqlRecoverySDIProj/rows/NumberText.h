@@ -21,6 +21,9 @@ void moneyTextInto(std::int64_t tenThousandths, std::u16string& out);
 // the precision allows loses fraction digits from the end, and gives nothing
 // when its integer digits alone exceed the precision.
 std::optional<std::u16string> decimalText(ByteView signAndMagnitude, int precision, int scale);
+// The same written over out; false (out unspecified) where decimalText
+// gives nothing.
+bool decimalTextInto(ByteView signAndMagnitude, int precision, int scale, std::u16string& out);
 
 // Decimal digits of an unsigned little-endian integer of up to 16 bytes
 // ("0" for zero); nothing for a longer input.
@@ -36,12 +39,18 @@ std::optional<std::string> placeDecimalPoint(const std::string& digits, int prec
 // that is not finite (never stored by SQL Server) gives "0".
 std::u16string floatText(double value);
 std::u16string realText(float value);
+// The same written over out (its buffer reused).
+void floatTextInto(double value, std::u16string& out);
+void realTextInto(float value, std::u16string& out);
 
 // Each byte as two upper-case hexadecimal digits, with or without "0x".
 std::u16string hexText(ByteView bytes, bool withPrefix);
+void hexTextInto(ByteView bytes, bool withPrefix, std::u16string& out);
 
 // uniqueidentifier: 16 bytes as 8-4-4-4-12 upper-case hexadecimal, the first
 // three groups little-endian.
 std::optional<std::u16string> guidText(ByteView bytes);
+// The same written over out; false for fewer than 16 bytes.
+bool guidTextInto(ByteView bytes, std::u16string& out);
 
 }  // namespace numtext

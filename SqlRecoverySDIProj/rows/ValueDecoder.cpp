@@ -156,6 +156,42 @@ bool decodeCommonInto(const DecodeContext& ctx, ByteView value, std::u16string& 
     case tc::kDateTime:
       decoded = temporal::dateTimeTextInto(value, text);
       return true;
+    case tc::kChar:
+    case tc::kVarChar:
+    case tc::kText:
+      chardata::narrowToWideInto(value, chardata::codePageOfColumn(ctx.app, ctx.column.collationId), text);
+      decoded = true;
+      return true;
+    case tc::kBinary:
+    case tc::kTimestamp:
+    case tc::kHierarchyId:
+    case tc::kGeography:
+    case tc::kGeometry:
+    case tc::kVarBinary:
+      // The same prefix rule as decodeByClass.
+      numtext::hexTextInto(value, ctx.column.typeClass != tc::kVarBinary, text);
+      decoded = true;
+      return true;
+    case tc::kUniqueIdentifier:
+      decoded = numtext::guidTextInto(value, text);
+      return true;
+    case tc::kFloat: {
+      const std::optional<std::uint64_t> bits = value.u64(0);
+      decoded = bits.has_value();
+      if (decoded) numtext::floatTextInto(std::bit_cast<double>(*bits), text);
+      return true;
+    }
+    case tc::kReal: {
+      const std::optional<std::uint32_t> bits = value.u32(0);
+      decoded = bits.has_value();
+      if (decoded) numtext::realTextInto(std::bit_cast<float>(*bits), text);
+      return true;
+    }
+    case tc::kNumeric:
+    case tc::kDecimal:
+      if (ctx.encoding == ValueEncoding::Compressed) return false;
+      decoded = numtext::decimalTextInto(value, ctx.column.precision, ctx.column.scale, text);
+      return true;
     case tc::kMoney: {
       const std::optional<std::int64_t> v = value.i64(0);
       decoded = v.has_value();

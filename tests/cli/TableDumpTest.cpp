@@ -13,6 +13,7 @@
 #include "cli/TableDump.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/RecordingUiPort.h"
+#include "common/WideText.h"
 #include "engine/DamageReport.h"
 #include "engine/DatabaseFile.h"
 #include "engine/MemoryByteSource.h"
@@ -49,6 +50,25 @@ TEST(TableDumpTest, FieldsEscapeControlCharactersAndMarkNulls) {
   c.isNull = true;
   c.valueText = u"NULL";
   EXPECT_EQ(tabledump::fieldOf(c), "\\N");
+}
+
+// Plain text is copied four units at a time: a character to escape or
+// encode is found wherever it falls in or after such a group.
+TEST(TableDumpTest, FieldsEscapeACharacterAtAnyPlace) {
+  const std::vector<std::pair<std::u16string, std::string>> specials = {
+      {u"\\", "\\\\"},         {u"\t", "\\t"},
+      {u"\n", "\\n"},          {u"\r", "\\r"},
+      {u"\x01", "\x01"},       {u"\x1F", "\x1F"},
+      {u"\x7F", "\x7F"},       {u"\u0080", "\xC2\x80"},
+      {u"\u00e9", "\xC3\xA9"}, {u"\U0001F600", "\xF0\x9F\x98\x80"}};
+  const std::u16string plain = u"abcdefghijk";
+  for (const auto& [special, escaped] : specials) {
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      const std::u16string text = plain.substr(0, at) + special + plain.substr(at);
+      const std::string expected = wide::toUtf8(plain.substr(0, at)) + escaped + wide::toUtf8(plain.substr(at));
+      EXPECT_EQ(tabledump::fieldOf(std::u16string_view(text)), expected) << "at " << at;
+    }
+  }
 }
 
 TEST(TableDumpTest, DumpWritesSchemaRowsAndTableList) {

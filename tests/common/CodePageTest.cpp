@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 
 #include <string>
 #include <thread>
@@ -73,6 +74,33 @@ TEST(CodePageTest, LargeValuesConvertWhole) {
   EXPECT_EQ(CodePage::toWide(view(gbk), 936), expected);
 }
 
+// Pages of one byte a character convert through a table of their own 256
+// characters: every byte, in context, must read as ICU's converter reads it
+// (unassigned bytes included), whatever out held before.
+TEST(CodePageTest, SingleByteTablesAgreeWithTheConverter) {
+  std::string everyByte;
+  for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
+  everyByte += everyByte.substr(0x80) + "tail";
+  for (std::int32_t cp : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 437, 850, 20127, 28591}) {
+    SCOPED_TRACE(cp);
+    const std::string name = CodePage::converterName(cp);
+    ASSERT_FALSE(name.empty());
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name.c_str(), &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    std::u16string expected(everyByte.size() * 2, u'\0');
+    const std::int32_t length =
+        ucnv_toUChars(converter, reinterpret_cast<UChar*>(expected.data()), static_cast<std::int32_t>(expected.size()),
+                      everyByte.data(), static_cast<std::int32_t>(everyByte.size()), &status);
+    ucnv_close(converter);
+    ASSERT_TRUE(U_SUCCESS(status));
+    expected.resize(static_cast<std::size_t>(length));
+    std::u16string out = u"left over from the last value";
+    CodePage::toWideInto(view(everyByte), cp, out);
+    EXPECT_EQ(out, expected);
+  }
+}
+
 TEST(CodePageTest, ConcurrentConversionsAgree) {
   const std::string gbk = "\xD6\xD0\xCE\xC4";
   const std::string cyrillic = "\xCF\xF0\xE8";
@@ -83,6 +111,9 @@ TEST(CodePageTest, ConcurrentConversionsAgree) {
       for (int i = 0; i < 500; ++i) {
         if (CodePage::toWide(view(gbk), 936) != u"\u4E2D\u6587") ++failures[t];
         if (CodePage::toWide(view(cyrillic), 1251) != u"\u041F\u0440\u0438") ++failures[t];
+        if (CodePage::toWide(view(cyrillic), i % 2 ? 1251 : 1252) !=
+            (i % 2 ? u"\u041F\u0440\u0438" : u"\u00CF\u00F0\u00E8"))
+          ++failures[t];
       }
     });
   }

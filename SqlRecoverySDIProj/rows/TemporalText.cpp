@@ -158,12 +158,27 @@ bool dateTimeTextInto(ByteView bytes, std::u16string& text) {
   if (days < 0 || days > kLastDay) return false;
   // The oldest year a datetime can hold is 1753: days before it show in it.
   const CivilDate date = civilFromDays(days);
-  AsciiText out;
-  out.digits(std::uint64_t(date.year < 1753 ? 1753 : date.year), 4).put('-');
-  out.digits(std::uint64_t(date.month), 2).put('-').digits(std::uint64_t(date.day), 2).put(' ');
-  clockPart(out, millis / 1000);
-  out.put('.').digits(std::uint64_t(millis % 1000), 3);
-  out.assignTo(text);
+  // "yyyy-MM-dd HH:mm:ss.fff": every field has its fixed width (the year is
+  // at most 9999 within kLastDay), so each digit goes straight to its place.
+  char16_t t[23];
+  const auto put = [&t](int at, unsigned value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) t[at + i] = static_cast<char16_t>(u'0' + value % 10);
+  };
+  const auto seconds = static_cast<unsigned>(millis / 1000);
+  put(0, static_cast<unsigned>(date.year < 1753 ? 1753 : date.year), 4);
+  t[4] = u'-';
+  put(5, static_cast<unsigned>(date.month), 2);
+  t[7] = u'-';
+  put(8, static_cast<unsigned>(date.day), 2);
+  t[10] = u' ';
+  put(11, seconds / 3600, 2);
+  t[13] = u':';
+  put(14, seconds / 60 % 60, 2);
+  t[16] = u':';
+  put(17, seconds % 60, 2);
+  t[19] = u'.';
+  put(20, static_cast<unsigned>(millis % 1000), 3);
+  text.assign(t, 23);
   return true;
 }
 

@@ -45,7 +45,6 @@ class AsciiText {
     if (size_ < sizeof text_) text_[size_++] = c;
     return *this;
   }
-  std::u16string wide() const { return std::u16string(text_, text_ + size_); }
   void assignTo(std::u16string& out) const { out.assign(text_, text_ + size_); }
 
  private:
@@ -183,59 +182,93 @@ bool dateTimeTextInto(ByteView bytes, std::u16string& text) {
 }
 
 std::optional<std::u16string> smallDateTimeText(ByteView bytes) {
+  std::u16string text;
+  if (!smallDateTimeTextInto(bytes, text)) return std::nullopt;
+  return text;
+}
+
+bool smallDateTimeTextInto(ByteView bytes, std::u16string& text) {
   std::optional<std::uint16_t> minutes = bytes.u16(0);
   std::optional<std::uint16_t> days1900 = bytes.u16(2);
-  if (!minutes || !days1900 || *minutes >= 24 * 60) return std::nullopt;
+  if (!minutes || !days1900 || *minutes >= 24 * 60) return false;
   const std::int64_t days = std::int64_t(*days1900) + kDaysTo1900;
   AsciiText out;
   datePart(out, days);
   clockPart(out.put(' '), std::int64_t(*minutes) * 60);
-  return out.wide();
+  out.assignTo(text);
+  return true;
 }
 
 std::optional<std::u16string> dateText(ByteView bytes) {
+  std::u16string text;
+  if (!dateTextInto(bytes, text)) return std::nullopt;
+  return text;
+}
+
+bool dateTextInto(ByteView bytes, std::u16string& text) {
   std::optional<std::int64_t> days = readDays(bytes, 0);
-  if (!days) return std::nullopt;
+  if (!days) return false;
   AsciiText out;
   datePart(out, *days);
-  return out.wide();
+  out.assignTo(text);
+  return true;
 }
 
 std::optional<std::u16string> timeText(ByteView bytes, std::size_t timeBytes, int scale) {
+  std::u16string text;
+  if (!timeTextInto(bytes, timeBytes, scale, text)) return std::nullopt;
+  return text;
+}
+
+bool timeTextInto(ByteView bytes, std::size_t timeBytes, int scale, std::u16string& text) {
   std::optional<TimeOfDay> t = readTime(bytes, timeBytes, scale);
-  if (!t) return std::nullopt;
+  if (!t) return false;
   AsciiText out;
   clockPart(out, t->seconds);
   fractionPart(out, t->fraction, scale);
-  return out.wide();
+  out.assignTo(text);
+  return true;
 }
 
 std::optional<std::u16string> dateTime2Text(ByteView bytes, std::size_t length, int scale) {
-  if (length < 6 || length > 8 || !bytes.contains(0, length)) return std::nullopt;
+  std::u16string text;
+  if (!dateTime2TextInto(bytes, length, scale, text)) return std::nullopt;
+  return text;
+}
+
+bool dateTime2TextInto(ByteView bytes, std::size_t length, int scale, std::u16string& text) {
+  if (length < 6 || length > 8 || !bytes.contains(0, length)) return false;
   const std::size_t timeBytes = length - 3;
   std::optional<TimeOfDay> t = readTime(bytes, timeBytes, scale);
   std::optional<std::int64_t> days = readDays(bytes, timeBytes);
-  if (!t || !days) return std::nullopt;
+  if (!t || !days) return false;
   AsciiText out;
   datePart(out, *days);
   clockPart(out.put(' '), t->seconds);
   fractionPart(out, t->fraction, scale);
-  return out.wide();
+  out.assignTo(text);
+  return true;
 }
 
 std::optional<std::u16string> dateTimeOffsetText(ByteView bytes, std::size_t length, int scale) {
-  if (length < 8 || length > 10 || !bytes.contains(0, length)) return std::nullopt;
+  std::u16string text;
+  if (!dateTimeOffsetTextInto(bytes, length, scale, text)) return std::nullopt;
+  return text;
+}
+
+bool dateTimeOffsetTextInto(ByteView bytes, std::size_t length, int scale, std::u16string& text) {
+  if (length < 8 || length > 10 || !bytes.contains(0, length)) return false;
   const std::size_t timeBytes = length - 5;
   std::optional<TimeOfDay> t = readTime(bytes, timeBytes, scale);
   std::optional<std::int64_t> days = readDays(bytes, timeBytes);
   std::optional<std::int16_t> offsetMinutes = bytes.i16(timeBytes + 3);
-  if (!t || !days || !offsetMinutes) return std::nullopt;
+  if (!t || !days || !offsetMinutes) return false;
   // The stored date and time are UTC; the offset turns them into the local
   // time that was written, which may lie on another day.
   const std::int64_t local = *days * kSecondsPerDay + t->seconds + std::int64_t(*offsetMinutes) * 60;
-  if (local < 0) return std::nullopt;
+  if (local < 0) return false;
   const std::int64_t localDays = local / kSecondsPerDay;
-  if (localDays > kLastDay) return std::nullopt;
+  if (localDays > kLastDay) return false;
   const int magnitude = *offsetMinutes < 0 ? -*offsetMinutes : *offsetMinutes;
   AsciiText out;
   datePart(out, localDays);
@@ -243,7 +276,8 @@ std::optional<std::u16string> dateTimeOffsetText(ByteView bytes, std::size_t len
   fractionPart(out, t->fraction, scale);
   out.put(' ').put(*offsetMinutes < 0 ? '-' : '+').digits(std::uint64_t(magnitude / 60), 2).put(':');
   out.digits(std::uint64_t(magnitude % 60), 2);
-  return out.wide();
+  out.assignTo(text);
+  return true;
 }
 
 }  // namespace temporal

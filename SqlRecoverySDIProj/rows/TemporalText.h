@@ -30,21 +30,26 @@ int weekdayOfDays(std::int64_t days);
 // "yyyy-MM-dd HH:mm:ss.fff" with the milliseconds rounded as SQL Server shows
 // them. Years before 1753 show as 1753.
 std::optional<std::u16string> dateTimeText(ByteView bytes);
-// The same written over out (its buffer reused); false, out untouched, where
-// dateTimeText gives nothing.
+// Each xxxTextInto writes the same text over out (its buffer reused); false,
+// out untouched, where xxxText gives nothing.
 bool dateTimeTextInto(ByteView bytes, std::u16string& out);
 // smalldatetime: 4 bytes, minutes since midnight then days since 1900.
 std::optional<std::u16string> smallDateTimeText(ByteView bytes);
+bool smallDateTimeTextInto(ByteView bytes, std::u16string& out);
 // date: 3 bytes, days since 0001-01-01.
 std::optional<std::u16string> dateText(ByteView bytes);
+bool dateTextInto(ByteView bytes, std::u16string& out);
 // time(scale) over its first timeBytes bytes (3..5): "HH:mm:ss" and, for a
 // scale above 0, exactly `scale` fraction digits.
 std::optional<std::u16string> timeText(ByteView bytes, std::size_t timeBytes, int scale);
+bool timeTextInto(ByteView bytes, std::size_t timeBytes, int scale, std::u16string& out);
 // datetime2(scale): time of length - 3 bytes, then the date.
 std::optional<std::u16string> dateTime2Text(ByteView bytes, std::size_t length, int scale);
+bool dateTime2TextInto(ByteView bytes, std::size_t length, int scale, std::u16string& out);
 // datetimeoffset(scale): UTC time of length - 5 bytes, the UTC date, then the
 // offset in minutes. Shows the local date and time (UTC + offset, carried
 // into the date) and the offset: "2020-01-02 01:30:00.0000000 +05:30".
 std::optional<std::u16string> dateTimeOffsetText(ByteView bytes, std::size_t length, int scale);
+bool dateTimeOffsetTextInto(ByteView bytes, std::size_t length, int scale, std::u16string& out);
 
 }  // namespace temporal

@@ -25,121 +25,26 @@ struct DecodeContext {
   ValueEncoding encoding;
 };
 
-template <typename T>
-Text integerText(std::optional<T> v) {
-  if (!v) return std::nullopt;
-  return wide::number(static_cast<std::int64_t>(*v));
-}
-
-Text narrowText(const DecodeContext& ctx, ByteView value) {
-  return chardata::narrowToWide(value, chardata::codePageOfColumn(ctx.app, ctx.column.collationId));
-}
-
-Text floatText(ByteView value) {
-  std::optional<std::uint64_t> bits = value.u64(0);
-  if (!bits) return std::nullopt;
-  return numtext::floatText(std::bit_cast<double>(*bits));
-}
-
-Text realText(ByteView value) {
-  std::optional<std::uint32_t> bits = value.u32(0);
-  if (!bits) return std::nullopt;
-  return numtext::realText(std::bit_cast<float>(*bits));
-}
-
-Text moneyText(std::optional<std::int64_t> tenThousandths) {
-  if (!tenThousandths) return std::nullopt;
-  return numtext::moneyText(*tenThousandths);
-}
-
-Text decimalText(const DecodeContext& ctx, ByteView value) {
-  if (ctx.encoding == ValueEncoding::Compressed) return vardecimal::toText(value, ctx.column.scale);
-  return numtext::decimalText(value, ctx.column.precision, ctx.column.scale);
-}
-
-Text xmlText(ByteView value) { return BinaryXmlDecoder::toXmlText(value.data(), value.size()); }
-
-// The one place a type class picks its decoder. value is exactly the stored
-// value: cut to the stored size for a fixed-length class.
-Text decodeByClass(const DecodeContext& ctx, ByteView value) {
-  switch (ctx.column.typeClass) {
-    case tc::kBigInt:
-      return integerText(value.i64(0));
-    case tc::kInt:
-      return integerText(value.i32(0));
-    case tc::kSmallInt:
-      return integerText(value.i16(0));
-    case tc::kTinyInt:
-      return integerText(value.u8(0));
-    case tc::kBinary:
-    case tc::kTimestamp:
-    case tc::kHierarchyId:
-    case tc::kGeography:
-    // geometry is binary like its CLR siblings; without the prefix its text
-    // could not be told from a number.
-    case tc::kGeometry:
-      return numtext::hexText(value, true);
-    // Row materialisation adds the "0x" of varbinary, which it leaves off
-    // for large values saved to side files.
-    case tc::kVarBinary:
-      return numtext::hexText(value, false);
-    case tc::kUniqueIdentifier:
-      return numtext::guidText(value);
-    case tc::kChar:
-    case tc::kVarChar:
-    case tc::kText:
-      return narrowText(ctx, value);
-    case tc::kNChar:
-    case tc::kNVarChar:
-      return chardata::utf16Text(value);
-    case tc::kNText:
-      return chardata::ntextText(ctx.app, value);
-    // A sql_variant reached here (a sparse column, for one) carries its base
-    // type like any other stored sql_variant.
-    case tc::kSqlVariant:
-      return sqlVariantText(ctx.app, value);
-    case tc::kDateTime:
-      return temporal::dateTimeText(value);
-    case tc::kSmallDateTime:
-      return temporal::smallDateTimeText(value);
-    case tc::kDate:
-      return temporal::dateText(value);
-    case tc::kTime:
-      return temporal::timeText(value, ctx.storedSize, ctx.column.scale);
-    case tc::kDateTime2:
-      return temporal::dateTime2Text(value, ctx.storedSize, ctx.column.scale);
-    case tc::kDateTimeOffset:
-      return temporal::dateTimeOffsetText(value, ctx.storedSize, ctx.column.scale);
-    case tc::kMoney:
-      return moneyText(value.i64(0));
-    case tc::kSmallMoney: {
-      std::optional<std::int32_t> v = value.i32(0);
-      return v ? moneyText(*v) : std::nullopt;
-    }
-    case tc::kFloat:
-      return floatText(value);
-    case tc::kReal:
-      return realText(value);
-    case tc::kNumeric:
-    case tc::kDecimal:
-      return decimalText(ctx, value);
-    case tc::kXml:
-      return xmlText(value);
-    default:  // sysname, image (read by the large-value reader) and unknown classes
-      return std::nullopt;
-  }
-}
-
-// The classes of most rows, written straight into the caller's buffer;
-// false for the other classes (decoded by decodeByClass), true with
-// decoded set for these.
-bool decodeCommonInto(const DecodeContext& ctx, ByteView value, std::u16string& text, bool& decoded) {
+// The one place a type class picks its decoder, writing the text over the
+// caller's buffer (reused from row to row); false when the value cannot be
+// decoded. value is exactly the stored value: cut to the stored size for a
+// fixed-length class.
+bool decodeByClassInto(const DecodeContext& ctx, ByteView value, std::u16string& text) {
   const auto number = [&](auto v) {
-    decoded = v.has_value();
-    if (decoded) wide::numberInto(static_cast<std::int64_t>(*v), text);
-    return true;
+    if (v) wide::numberInto(static_cast<std::int64_t>(*v), text);
+    return v.has_value();
   };
-  switch (ctx.column.typeClass) {
+  const auto money = [&](auto v) {
+    if (v) numtext::moneyTextInto(*v, text);
+    return v.has_value();
+  };
+  // The classes seldom met keep their own text.
+  const auto take = [&](Text decoded) {
+    if (decoded) text = std::move(*decoded);
+    return decoded.has_value();
+  };
+  const ValueColumn& column = ctx.column;
+  switch (column.typeClass) {
     case tc::kBigInt:
       return number(value.i64(0));
     case tc::kInt:
@@ -148,63 +53,70 @@ bool decodeCommonInto(const DecodeContext& ctx, ByteView value, std::u16string& 
       return number(value.i16(0));
     case tc::kTinyInt:
       return number(value.u8(0));
-    case tc::kNChar:
-    case tc::kNVarChar:
-      chardata::utf16TextInto(value, text);
-      decoded = true;
-      return true;
-    case tc::kDateTime:
-      decoded = temporal::dateTimeTextInto(value, text);
-      return true;
-    case tc::kChar:
-    case tc::kVarChar:
-    case tc::kText:
-      chardata::narrowToWideInto(value, chardata::codePageOfColumn(ctx.app, ctx.column.collationId), text);
-      decoded = true;
-      return true;
     case tc::kBinary:
     case tc::kTimestamp:
     case tc::kHierarchyId:
     case tc::kGeography:
+    // geometry is binary like its CLR siblings; without the prefix its text
+    // could not be told from a number.
     case tc::kGeometry:
+      numtext::hexTextInto(value, true, text);
+      return true;
+    // Row materialisation adds the "0x" of varbinary, which it leaves off
+    // for large values saved to side files.
     case tc::kVarBinary:
-      // The same prefix rule as decodeByClass.
-      numtext::hexTextInto(value, ctx.column.typeClass != tc::kVarBinary, text);
-      decoded = true;
+      numtext::hexTextInto(value, false, text);
       return true;
     case tc::kUniqueIdentifier:
-      decoded = numtext::guidTextInto(value, text);
+      return numtext::guidTextInto(value, text);
+    case tc::kChar:
+    case tc::kVarChar:
+    case tc::kText:
+      chardata::narrowToWideInto(value, chardata::codePageOfColumn(ctx.app, column.collationId), text);
       return true;
+    case tc::kNChar:
+    case tc::kNVarChar:
+      chardata::utf16TextInto(value, text);
+      return true;
+    case tc::kNText:
+      return take(chardata::ntextText(ctx.app, value));
+    // A sql_variant reached here (a sparse column, for one) carries its base
+    // type like any other stored sql_variant.
+    case tc::kSqlVariant:
+      return take(sqlVariantText(ctx.app, value));
+    case tc::kDateTime:
+      return temporal::dateTimeTextInto(value, text);
+    case tc::kSmallDateTime:
+      return temporal::smallDateTimeTextInto(value, text);
+    case tc::kDate:
+      return temporal::dateTextInto(value, text);
+    case tc::kTime:
+      return temporal::timeTextInto(value, ctx.storedSize, column.scale, text);
+    case tc::kDateTime2:
+      return temporal::dateTime2TextInto(value, ctx.storedSize, column.scale, text);
+    case tc::kDateTimeOffset:
+      return temporal::dateTimeOffsetTextInto(value, ctx.storedSize, column.scale, text);
+    case tc::kMoney:
+      return money(value.i64(0));
+    case tc::kSmallMoney:
+      return money(value.i32(0));
     case tc::kFloat: {
       const std::optional<std::uint64_t> bits = value.u64(0);
-      decoded = bits.has_value();
-      if (decoded) numtext::floatTextInto(std::bit_cast<double>(*bits), text);
-      return true;
+      if (bits) numtext::floatTextInto(std::bit_cast<double>(*bits), text);
+      return bits.has_value();
     }
     case tc::kReal: {
       const std::optional<std::uint32_t> bits = value.u32(0);
-      decoded = bits.has_value();
-      if (decoded) numtext::realTextInto(std::bit_cast<float>(*bits), text);
-      return true;
+      if (bits) numtext::realTextInto(std::bit_cast<float>(*bits), text);
+      return bits.has_value();
     }
     case tc::kNumeric:
     case tc::kDecimal:
-      if (ctx.encoding == ValueEncoding::Compressed) return false;
-      decoded = numtext::decimalTextInto(value, ctx.column.precision, ctx.column.scale, text);
-      return true;
-    case tc::kMoney: {
-      const std::optional<std::int64_t> v = value.i64(0);
-      decoded = v.has_value();
-      if (decoded) numtext::moneyTextInto(*v, text);
-      return true;
-    }
-    case tc::kSmallMoney: {
-      const std::optional<std::int32_t> v = value.i32(0);
-      decoded = v.has_value();
-      if (decoded) numtext::moneyTextInto(*v, text);
-      return true;
-    }
-    default:
+      if (ctx.encoding == ValueEncoding::Compressed) return take(vardecimal::toText(value, column.scale));
+      return numtext::decimalTextInto(value, column.precision, column.scale, text);
+    case tc::kXml:
+      return take(BinaryXmlDecoder::toXmlText(value.data(), value.size()));
+    default:  // sysname, image (read by the large-value reader) and unknown classes
       return false;
   }
 }
@@ -269,15 +181,8 @@ DecodedValue ValueDecoder::decodeInto(const ValueColumn& column, ByteView bytes,
     return result;
   }
   const DecodeContext ctx{app_, column, storedSize, encoding};
-  if (decodeCommonInto(ctx, value, text, result.decoded)) {
-    if (!result.decoded) text.clear();
-    return result;
-  }
-  Text decoded = decodeByClass(ctx, value);
-  if (decoded) {
-    text = std::move(*decoded);
-    result.decoded = true;
-  }
+  result.decoded = decodeByClassInto(ctx, value, text);
+  if (!result.decoded) text.clear();
   return result;
 }
 

@@ -100,8 +100,10 @@ int runExportCsvCommand(CliContext& ctx) {
   int status = 0;
   CliProgressBar bar(ctx.err, ctx.progress);
   bar.update(0, total, 0);
-  // Two tables are read side by side, each into its own file; the lines
-  // below and the damage come out in table order.
+  // One table at a time on a thread of its own, while this one draws the
+  // bar; each table's pages are decoded and formatted on the workers (as
+  // the dump does), so a large table takes both processors.
+  const int formatWorkers = tabledump::formatWorkersFor(0);
   SideBySideTables run;
   // Under the run's lock: the catalog builds each definition into its one
   // current table (the walks read only their own copy).
@@ -113,7 +115,8 @@ int runExportCsvCommand(CliContext& ctx) {
   run.read = [&](std::size_t index, DamageSink* tableDamage, std::atomic<std::int64_t>& rows) {
     Table& t = chosen[index];
     t.rows = writeTableCsv(*session.file, *session.catalog, ctx.app, t.definition, t.file, tableDamage, withOrigin,
-                           &t.deleted, format);
+                           &t.deleted, format, formatWorkers,
+                           [&rows](std::int64_t n) { rows.store(n, std::memory_order_relaxed); });
     t.definition = TableDefinition();
     rows.store(t.rows.value_or(0));
     return t.rows.has_value();
@@ -134,7 +137,7 @@ int runExportCsvCommand(CliContext& ctx) {
     return true;
   };
   run.progress = [&](std::size_t done, std::int64_t rows) { bar.update(static_cast<int>(done), total, rows); };
-  run.run(chosen.size(), 0, ctx.app.stopRequested, &damage);
+  run.run(chosen.size(), 1, ctx.app.stopRequested, &damage);
   bar.clear();
   reportDamage(ctx, session.ui(), damage);
   return status;

@@ -168,7 +168,7 @@ int runRowsCommand(CliContext& ctx) {
         [&appendLine](const std::vector<MaterializedRow>& rows, std::string& out) {
           for (const MaterializedRow& row : rows) appendLine(row, out);
         },
-        [&ctx](const std::string& text, std::int64_t) {
+        [&ctx](const std::string& text, const PageTally&) {
           ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
         });
     return 0;

@@ -1,7 +1,11 @@
 #pragma once
 // Tables read side by side: a command that writes each table into files of
-// its own (dump, export-csv) reads up to two tables at once, each wholly on
-// one thread, and the calling thread takes the tables up in their order.
+// its own reads up to `workers` tables at once, each wholly on one thread,
+// and the calling thread takes the tables up in their order (and reports
+// progress meanwhile). dump and export-csv run it with one table at a time
+// and give each table's walk the processors instead (writeRows,
+// writeTableCsv): that serves a database of one large table as well as one
+// of many.
 //
 // A table's rows never cross threads: handing them from the thread that
 // decodes to the one that formats costs more in shared cache lines than the

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "catalog/Catalog.h"
@@ -192,17 +193,13 @@ std::string rowCountText(const TableTotals& totals, bool deletedShown) {
 
 TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const TableDefinition& table,
                       const CKelvraTarnwellProjApp& app, std::ostream& out, DamageSink* damage, bool withOrigin,
-                      const std::function<void(std::int64_t rows)>& pageDone, bool skipSuspectPages) {
+                      const std::function<void(std::int64_t rows)>& pageDone, bool skipSuspectPages,
+                      int formatWorkers) {
   TableTotals totals;
   TablePageWalk walk(file, catalog, table, app, nullptr, RowPurpose::TableRows, damage);
   walk.skipSuspectPages = skipSuspectPages;
-  // A page's lines go out in one write; the buffer keeps its capacity from
-  // page to page. The rows are formatted on the thread that read them: the
-  // dump puts its second processor on another table instead.
-  std::string block;
-  walk.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
-    ++totals.pages;
-    block.clear();
+  // A page's lines, appended to block.
+  const auto format = [withOrigin](const std::vector<MaterializedRow>& rows, std::string& block) {
     for (const MaterializedRow& row : rows) {
       if (withOrigin)
         for (const std::string& f : originFieldsOf(row)) (block += f) += '\t';
@@ -211,13 +208,37 @@ TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const Ta
         appendField(block, row.columns[i]);
       }
       block.push_back('\n');
-      ++totals.rows;
-      if (row.origin != RecordOrigin::Live) ++totals.deleted;
     }
+  };
+  // A page's lines go out in one write.
+  const auto write = [&](const std::string& block, const PageTally& tally) {
+    ++totals.pages;
+    totals.rows += tally.rows;
+    totals.deleted += tally.deleted;
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
     if (pageDone) pageDone(totals.rows);
+  };
+  if (formatWorkers > 0) {
+    walk.runFormatted(format, write, formatWorkers);
+    return totals;
+  }
+  // The buffer keeps its capacity from page to page.
+  std::string block;
+  walk.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
+    block.clear();
+    PageTally tally;
+    tally.rows = static_cast<std::int64_t>(rows.size());
+    for (const MaterializedRow& row : rows) tally.deleted += row.origin != RecordOrigin::Live ? 1 : 0;
+    format(rows, block);
+    write(block, tally);
   });
   return totals;
+}
+
+int formatWorkersFor(int workers) {
+  const int threads = workers > 0 ? workers : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
+  // One thread reads and decodes alone: a worker beside it would only wait.
+  return threads >= 2 ? threads : 0;
 }
 
 bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
@@ -256,6 +277,11 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
   }
   const int tablesTotal = static_cast<int>(tables.size());
 
+  // One table at a time, on a thread of its own while this one reports
+  // progress; its pages are decoded and formatted on the workers. A table
+  // takes both processors however the rows are spread over the tables (a
+  // database is often one large table and many small ones).
+  const int formatWorkers = formatWorkersFor(workers);
   bool ok = true;
   SideBySideTables run;
   // Under the run's lock: the catalog builds each definition into its one
@@ -273,7 +299,8 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
     for (const ColumnDefinition& c : t.definition.columns) schema << schemaLineOf(c) << "\n";
     t.totals = writeRows(
         file, catalog, t.definition, app, rows, tableDamage, withOrigin,
-        [&rowsSoFar](std::int64_t n) { rowsSoFar.store(n, std::memory_order_relaxed); }, skipSuspectPages);
+        [&rowsSoFar](std::int64_t n) { rowsSoFar.store(n, std::memory_order_relaxed); }, skipSuspectPages,
+        formatWorkers);
     rowsSoFar.store(t.totals.rows, std::memory_order_relaxed);
     t.definition = TableDefinition();
     return true;
@@ -295,7 +322,7 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
     progress(0, tablesTotal, 0);
     run.progress = [&](std::size_t done, std::int64_t rows) { progress(static_cast<int>(done), tablesTotal, rows); };
   }
-  run.run(tables.size(), workers, app.stopRequested, damage);
+  run.run(tables.size(), 1, app.stopRequested, damage);
   if (!ok) return false;
   if (damage != nullptr) {
     std::ofstream report(folder / "damage.tsv", std::ios::binary | std::ios::trunc);

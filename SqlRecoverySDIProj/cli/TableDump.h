@@ -62,10 +62,18 @@ std::string rowCountText(const TableTotals& totals, bool deletedShown);
 // before the next page is read. withOrigin: each line starts with the
 // origin fields. pageDone (optional) gets the rows written so far after
 // each page. skipSuspectPages: rows of suspect pages are left out.
+// formatWorkers: with 0 the walk runs on the calling thread alone; above 0,
+// that many threads decode and format the pages while the calling thread
+// reads them and writes their lines (TablePageWalk::runFormatted). The
+// files are the same either way.
 TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const TableDefinition& table,
                       const CKelvraTarnwellProjApp& app, std::ostream& rows, DamageSink* damage = nullptr,
                       bool withOrigin = false, const std::function<void(std::int64_t rows)>& pageDone = {},
-                      bool skipSuspectPages = false);
+                      bool skipSuspectPages = false, int formatWorkers = 0);
+
+// The formatWorkers of writeRows for a number of threads as dumpDatabase
+// takes it (0: one per processor, at most 2): 0 for a single thread.
+int formatWorkersFor(int workers);
 
 // How far a dump is: tables done of the total, rows written.
 using DumpProgress = std::function<void(int tablesDone, int tablesTotal, std::int64_t rows)>;
@@ -79,12 +87,13 @@ using DumpProgress = std::function<void(int tablesDone, int tablesTotal, std::in
 // progress (optional) is told on the calling thread, a few times a second
 // and after each table. skipSuspectPages: as for writeRows.
 //
-// Up to `workers` tables (0: one per processor, at most 2) are read side
-// by side, each on its own thread and into its own files; a table's rows
-// never cross threads, which on a shared cache costs more than the second
-// processor gains. What each table met is kept apart and added to damage
-// in table order, so every file, damage.tsv included, is the same as from
-// one table at a time.
+// The tables are written one at a time, each table's pages decoded and
+// formatted on `workers` threads (0: one per processor, at most 2; 1: the
+// walk on one thread alone) while another reads them and writes the lines
+// in page order (writeRows). The pages cross threads as bytes and come back
+// as text: no row crosses, which on a shared cache costs more than the
+// second processor gains. Every file, damage.tsv included, is the same
+// whatever the number of workers.
 bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
                   const std::filesystem::path& folder, std::ostream& err, DamageReport* damage = nullptr,
                   bool withOrigin = false, const DumpProgress& progress = {}, bool skipSuspectPages = false,

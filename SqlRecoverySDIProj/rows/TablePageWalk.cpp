@@ -154,7 +154,8 @@ struct PageJob {
   std::vector<DamageEntry> before;
   std::vector<DamageEntry> during;
   std::string text;
-  std::int64_t rows = 0;
+  bool delivered = false;  // its rows were read (run would hand them on)
+  PageTally tally;
 };
 
 struct PageBatch {
@@ -210,7 +211,9 @@ WalkKind TablePageWalk::runFormatted(const PageRowsFormatter& format, const Page
         for (PageJob& job : batch->pages) {
           w.relay.hold(&job.during);
           decodePage(job.page, w.decoder, [&](std::vector<MaterializedRow>& rows) {
-            job.rows = static_cast<std::int64_t>(rows.size());
+            job.delivered = true;
+            job.tally.rows = static_cast<std::int64_t>(rows.size());
+            for (const MaterializedRow& row : rows) job.tally.deleted += row.origin != RecordOrigin::Live ? 1 : 0;
             format(rows, job.text);
           });
         }
@@ -269,8 +272,9 @@ WalkKind TablePageWalk::runFormatted(const PageRowsFormatter& format, const Page
     for (PageJob& job : batch->pages) {
       replay(job.before);
       replay(job.during);
-      rowsDelivered += job.rows;
-      write(job.text, job.rows);
+      if (!job.delivered) continue;
+      rowsDelivered += job.tally.rows;
+      write(job.text, job.tally);
     }
     return true;
   };

@@ -31,9 +31,14 @@ using PageRowsConsumer = std::function<void(const PageRef& page, std::vector<Mat
 // Appends the text of one page's rows to out. Called on worker threads, for
 // several pages at once: it must touch nothing but its arguments.
 using PageRowsFormatter = std::function<void(const std::vector<MaterializedRow>& rows, std::string& out)>;
-// Receives the text of consecutive pages and how many rows it holds, on the
-// calling thread, in page order.
-using PageTextWriter = std::function<void(const std::string& text, std::int64_t rows)>;
+// What one page's text holds.
+struct PageTally {
+  std::int64_t rows = 0;
+  std::int64_t deleted = 0;  // rows that are not live (ghosts, rows found by the deleted-record search)
+};
+// Receives the text of each page whose rows were read (the pages run hands
+// to its consumer) and what it holds, on the calling thread, in page order.
+using PageTextWriter = std::function<void(const std::string& text, const PageTally& tally)>;
 
 // The rows of a loaded page of a table whose columns the catalog lost: one
 // row per record the run takes (as the materializer decides), whose one

@@ -117,11 +117,12 @@ std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) 
   return files;
 }
 
-// Tables read side by side give the files of one table at a time, byte for
-// byte: the rows of each table, the list in catalog order, and damage.tsv
-// with the damage of each table in table order (here slot arrays scrambled
-// in pages of several tables, so more than one table reports).
-TEST(TableDumpTest, TablesSideBySideWriteWhatOneAtATimeWrites) {
+// Pages decoded and formatted on two workers give the files of the walk on
+// one thread, byte for byte: the rows of each table, the list in catalog
+// order with its row and page counts, and damage.tsv with the damage of
+// each table in table order (here slot arrays scrambled in pages of several
+// tables, so more than one table reports).
+TEST(TableDumpTest, WorkersWriteWhatOneThreadWrites) {
   const std::vector<std::uint8_t> demo = synth::DatabaseBuilder(synth::demoDatabase()).build().bytes();
   const synth::DamagedCopy copy = synth::makeDamagedCopy(demo, synth::FileDamage::ScrambleSlots, 24);
   ASSERT_FALSE(copy.pages.empty());
@@ -130,13 +131,14 @@ TEST(TableDumpTest, TablesSideBySideWriteWhatOneAtATimeWrites) {
   for (int workers : {1, 2}) {
     SCOPED_TRACE(workers);
     CKelvraTarnwellProjApp app;
+    // Deleted rows too: tables.tsv then counts them per table.
+    app.showDeletedRecords = 1;
     RecordingUiPort ui;
     DamageReport damage;
     auto file = openDatabaseFile(std::make_unique<MemoryByteSource>(copy.bytes), u"/mem/d.mdf", ui, app, 0);
     ASSERT_TRUE(file->opened);
     auto catalog = buildCatalog(*file, app, ui);
-    const auto folder =
-        testfiles::freshFolder(VANTREL_TEST_WORK_DIR, "table-dump-side-by-side-" + std::to_string(workers));
+    const auto folder = testfiles::freshFolder(VANTREL_TEST_WORK_DIR, "table-dump-workers-" + std::to_string(workers));
     std::ostringstream err;
     int lastDone = -1;
     ASSERT_TRUE(tabledump::dumpDatabase(

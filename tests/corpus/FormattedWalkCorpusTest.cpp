@@ -72,7 +72,7 @@ int compareTables(const std::vector<std::uint8_t>& bytes, const std::string& wha
     DamageReport twoDamage;
     TablePageWalk walk(*file, *catalog, catalog->current, app, nullptr, RowPurpose::TableRows, &twoDamage);
     walk.runFormatted(
-        appendRows, [&](const std::string& text, std::int64_t) { two.text += text; }, 2);
+        appendRows, [&](const std::string& text, const PageTally&) { two.text += text; }, 2);
     two.rows = walk.rowsDelivered;
     two.damage = damageOf(twoDamage);
     EXPECT_EQ(two.rows, one.rows);

@@ -58,9 +58,12 @@ TEST(TablePageWalkFormattedTest, WorkersGiveWhatOneThreadGives) {
     copies.emplace_back(copy.what, std::move(copy.bytes));
   }
   int reportsSeen = 0;
+  std::int64_t deletedSeen = 0;
   for (const auto& [what, bytes] : copies) {
     OpenedDatabase db;
     ASSERT_NO_FATAL_FAILURE(db.open(bytes));
+    // Deleted rows too: each page's tally counts them apart.
+    db.app.showDeletedRecords = 1;
     for (const char16_t* table : {u"Customers", u"Orders", u"AuditLog"}) {
       for (const bool skip : {false, true}) {
         SCOPED_TRACE(what + " " + wide::toUtf8(table) + (skip ? " skipping suspect pages" : ""));
@@ -73,10 +76,19 @@ TEST(TablePageWalkFormattedTest, WorkersGiveWhatOneThreadGives) {
         TablePageWalk plain(*db.file, *db.catalog, db.catalog->current, db.app, nullptr, RowPurpose::TableRows,
                             &oneDamage);
         plain.skipSuspectPages = skip;
-        plain.run([&](const PageRef&, std::vector<MaterializedRow>& rows) { appendRows(rows, one.text); });
+        // What run hands on: the writer must be told of the same pages
+        // and rows.
+        int onePages = 0;
+        std::int64_t oneDeleted = 0;
+        plain.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
+          appendRows(rows, one.text);
+          ++onePages;
+          for (const MaterializedRow& row : rows) oneDeleted += row.origin != RecordOrigin::Live ? 1 : 0;
+        });
         one.rows = plain.rowsDelivered;
         one.damage = linesOf(oneDamage);
         reportsSeen += one.damage.empty() ? 0 : 1;
+        deletedSeen += oneDeleted;
 
         for (int workers : {1, 2, 3}) {
           SCOPED_TRACE(workers);
@@ -85,24 +97,31 @@ TEST(TablePageWalkFormattedTest, WorkersGiveWhatOneThreadGives) {
           TablePageWalk walk(*db.file, *db.catalog, db.catalog->current, db.app, nullptr, RowPurpose::TableRows,
                              &manyDamage);
           walk.skipSuspectPages = skip;
-          std::int64_t written = 0;
+          PageTally written;
+          int pagesWritten = 0;
           walk.runFormatted(
               appendRows,
-              [&](const std::string& text, std::int64_t rows) {
+              [&](const std::string& text, const PageTally& tally) {
                 many.text += text;
-                written += rows;
+                written.rows += tally.rows;
+                written.deleted += tally.deleted;
+                ++pagesWritten;
               },
               workers);
           many.rows = walk.rowsDelivered;
           many.damage = linesOf(manyDamage);
-          EXPECT_EQ(written, many.rows);
+          EXPECT_EQ(written.rows, many.rows);
+          EXPECT_EQ(written.deleted, oneDeleted);
+          EXPECT_EQ(pagesWritten, onePages);
           EXPECT_EQ(many, one);
         }
       }
     }
   }
-  // The copies must make the walks report, or the order is not tested.
+  // The copies must make the walks report, or the order is not tested; and
+  // deleted rows must be met, or their tally is not.
   EXPECT_GE(reportsSeen, 6);
+  EXPECT_GT(deletedSeen, 0);
 }
 
 // A writer that throws (a full disk) leaves no worker behind.
@@ -115,7 +134,7 @@ TEST(TablePageWalkFormattedTest, AThrowingWriterLeavesNoWorkerBehind) {
   int writes = 0;
   TablePageWalk walk(*db.file, *db.catalog, db.catalog->current, db.app);
   EXPECT_THROW(walk.runFormatted(appendRows,
-                                 [&](const std::string&, std::int64_t) {
+                                 [&](const std::string&, const PageTally&) {
                                    if (++writes == 3) throw std::runtime_error("disk full");
                                  }),
                std::runtime_error);

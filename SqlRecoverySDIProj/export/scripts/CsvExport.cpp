@@ -107,24 +107,18 @@ void appendCsvField(std::u16string& out, std::u16string_view text) {
 std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, const Catalog& catalog,
                                           const CKelvraTarnwellProjApp& app, const TableDefinition& definition,
                                           const std::u16string& path, DamageSink* damage, bool withOrigin,
-                                          std::int64_t* deletedRows, const CsvFormat& format) {
+                                          std::int64_t* deletedRows, const CsvFormat& format, int formatWorkers,
+                                          const std::function<void(std::int64_t rows)>& pageDone) {
   if (definition.object.objectId == -1 || definition.columns.empty()) return std::nullopt;
   std::ofstream out(pathOf(path), std::ios::binary | std::ios::trunc);
   if (!out) return std::nullopt;
-  auto putText = [&](std::ofstream& to, const std::u16string& text) { to << csvBytes(text, format.encoding); };
   if (format.encoding == CsvFormat::Encoding::Utf8Bom) out << "\xEF\xBB\xBF";
   std::vector<std::u16string> header;
   if (withOrigin) header = {u"_origin", u"_page", u"_slot"};
   for (const ColumnDefinition& c : definition.columns) header.push_back(c.name);
-  putText(out, csvLine(header));
-  std::int64_t rows = 0;
-  std::int64_t deleted = 0;
-  TablePageWalk walk(file, catalog, definition, app, nullptr, RowPurpose::TableRows, damage);
-  // A page's lines are built in one text (its capacity kept from page to
-  // page) and written in one go.
-  std::u16string block;
-  walk.run([&](const PageRef&, std::vector<MaterializedRow>& page) {
-    block.clear();
+  out << csvBytes(csvLine(header), format.encoding);
+  // A page's lines are built in one text and written in one go.
+  const auto appendLines = [&format, withOrigin](const std::vector<MaterializedRow>& page, std::u16string& block) {
     for (const MaterializedRow& row : page) {
       if (withOrigin) {
         appendCsvField(block, wide::fromUtf8(recordOriginName(row.origin)));
@@ -140,11 +134,36 @@ std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, const Catalo
         appendCsvField(block, c.isNull && format.nullText ? *format.nullText : c.valueText);
       }
       block += u"\r\n";
-      ++rows;
-      if (row.origin != RecordOrigin::Live) ++deleted;
     }
-    putText(out, block);
-  });
-  if (deletedRows != nullptr) *deletedRows = deleted;
-  return rows;
+  };
+  PageTally totals;
+  TablePageWalk walk(file, catalog, definition, app, nullptr, RowPurpose::TableRows, damage);
+  if (formatWorkers > 0) {
+    walk.runFormatted(
+        [&](const std::vector<MaterializedRow>& page, std::string& bytes) {
+          std::u16string block;
+          appendLines(page, block);
+          bytes += csvBytes(block, format.encoding);
+        },
+        [&](const std::string& bytes, const PageTally& tally) {
+          totals.rows += tally.rows;
+          totals.deleted += tally.deleted;
+          out << bytes;
+          if (pageDone) pageDone(totals.rows);
+        },
+        formatWorkers);
+  } else {
+    // The block keeps its capacity from page to page.
+    std::u16string block;
+    walk.run([&](const PageRef&, std::vector<MaterializedRow>& page) {
+      block.clear();
+      appendLines(page, block);
+      totals.rows += static_cast<std::int64_t>(page.size());
+      for (const MaterializedRow& row : page) totals.deleted += row.origin != RecordOrigin::Live ? 1 : 0;
+      out << csvBytes(block, format.encoding);
+      if (pageDone) pageDone(totals.rows);
+    });
+  }
+  if (deletedRows != nullptr) *deletedRows = totals.deleted;
+  return totals.rows;
 }

@@ -56,11 +56,15 @@ struct CsvFormat {
 std::string csvBytes(const std::u16string& text, CsvFormat::Encoding encoding);
 
 // writeTableCsv: every row of table as described above. table is a
-// definition the catalog built (buildTableDefinition); the
-// catalog is only read, so tables can be written side by side. The rows are
-// read, formatted and written on the calling thread.
+// definition the catalog built (buildTableDefinition); the catalog is only
+// read. formatWorkers: with 0 the rows are read, formatted and written on
+// the calling thread; above 0, that many threads decode and format the
+// pages while the calling thread reads them and writes their lines in page
+// order (TablePageWalk::runFormatted). The file is the same either way.
+// pageDone (optional) gets the rows written so far after each page.
 std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, const Catalog& catalog,
                                           const CKelvraTarnwellProjApp& app, const TableDefinition& table,
                                           const std::u16string& path, DamageSink* damage = nullptr,
                                           bool withOrigin = false, std::int64_t* deletedRows = nullptr,
-                                          const CsvFormat& format = {});
+                                          const CsvFormat& format = {}, int formatWorkers = 0,
+                                          const std::function<void(std::int64_t rows)>& pageDone = {});

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "catalog/CatalogBuilder.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/PathText.h"
 #include "common/RecordingUiPort.h"
+#include "common/WideText.h"
+#include "engine/DamageReport.h"
+#include "engine/DatabaseFile.h"
+#include "engine/MemoryByteSource.h"
 #include "export/scripts/CsvExport.h"
+#include "testing/DamageGenerator.h"
+#include "testing/DatabaseBuilder.h"
+#include "testing/DemoDatabase.h"
 #include "testing/TestFiles.h"
 
 namespace {
@@ -76,6 +84,55 @@ TEST_F(PageFixture, TheThreeMessagesAndTheSilentStops) {
   EXPECT_EQ(boxes(), (std::vector<std::u16string>{u"Please wait for the running process.",
                                                   u"Please select the table from tree which you want to save",
                                                   u"File cannot be created."}));
+}
+
+// A table's pages decoded and formatted on workers give the file, the row
+// and deleted counts, the progress and the damage of the walk on one
+// thread (a damaged demo copy with deleted rows shown, in each encoding).
+TEST(CsvExport, WorkersWriteWhatOneThreadWrites) {
+  const std::vector<std::uint8_t> demo = synth::DatabaseBuilder(synth::demoDatabase()).build().bytes();
+  const synth::DamagedCopy copy = synth::makeDamagedCopy(demo, synth::FileDamage::FlipBytesInManyPages, 3);
+  CKelvraTarnwellProjApp app;
+  app.showDeletedRecords = 1;
+  RecordingUiPort ui;
+  auto file = openDatabaseFile(std::make_unique<MemoryByteSource>(copy.bytes), u"/mem/d.mdf", ui, app, 0);
+  ASSERT_TRUE(file->opened);
+  auto catalog = buildCatalog(*file, app, ui);
+  const std::filesystem::path dir = testfiles::freshFolder(VANTREL_TEST_WORK_DIR, "csv-workers");
+  std::int64_t deletedSeen = 0;
+  for (const char16_t* name : {u"Customers", u"Orders", u"AuditLog", u"Products"}) {
+    const ObjectEntry object = catalog->findObject(name, u"U ");
+    ASSERT_NE(object.objectId, -1);
+    catalog->buildTableDefinition(object);
+    for (const CsvFormat::Encoding encoding : {CsvFormat::Encoding::Utf16le, CsvFormat::Encoding::Utf8Bom}) {
+      CsvFormat format;
+      format.encoding = encoding;
+      struct Written {
+        std::optional<std::int64_t> rows;
+        std::int64_t deleted = -1;
+        std::int64_t lastProgress = -1;
+        std::vector<std::uint8_t> bytes;
+        std::string damage;
+        bool operator==(const Written&) const = default;
+      };
+      Written by[2];
+      for (int workers : {0, 2}) {
+        Written& w = by[workers == 0 ? 0 : 1];
+        DamageReport damage;
+        const std::filesystem::path path = dir / (std::to_string(workers) + ".csv");
+        w.rows = writeTableCsv(*file, *catalog, app, catalog->current, pathText(path), &damage, true, &w.deleted,
+                               format, workers, [&w](std::int64_t rows) { w.lastProgress = rows; });
+        w.bytes = testfiles::readAll(path);
+        w.damage = damage.toTsv();
+      }
+      SCOPED_TRACE(wide::toUtf8(name));
+      ASSERT_TRUE(by[0].rows);
+      EXPECT_EQ(by[0].lastProgress, *by[0].rows);
+      EXPECT_TRUE(by[1] == by[0]);
+      deletedSeen += by[0].deleted;
+    }
+  }
+  EXPECT_GT(deletedSeen, 0);
 }
 
 }  // namespace

@@ -56,7 +56,33 @@ constexpr bool plainAscii4(std::uint64_t units) {
   return ((backslashes - kOnes) & ~backslashes & kHigh) == 0;  // no unit equal to '\\'
 }
 
-void appendEscaped(std::string& out, std::u16string_view text);
+// UTF-8 as wide::toUtf8 writes it, with the field's escapes.
+void appendEscaped(std::string& out, std::u16string_view text) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* escape = nullptr;
+    switch (text[i]) {
+      case u'\\':
+        escape = "\\\\";
+        break;
+      case u'\t':
+        escape = "\\t";
+        break;
+      case u'\r':
+        escape = "\\r";
+        break;
+      case u'\n':
+        escape = "\\n";
+        break;
+      default:
+        continue;
+    }
+    wide::appendUtf8(out, text.substr(from, i - from));
+    out += escape;
+    from = i + 1;
+  }
+  wide::appendUtf8(out, text.substr(from));
+}
 
 }  // namespace
 
@@ -85,66 +111,6 @@ void appendField(std::string& out, std::u16string_view text) {
   out.resize(start + done);
   appendEscaped(out, text.substr(done));
 }
-
-namespace {
-
-// The same encoding as wide::toUtf8, unpaired surrogates as U+FFFD, with
-// the escapes of the field. No code unit takes more than three bytes (an
-// escape two, a pair four for two units), so the room is made once and cut
-// to what was written.
-void appendEscaped(std::string& out, std::u16string_view text) {
-  const std::size_t start = out.size();
-  out.resize(start + 3 * text.size());
-  char* p = out.data() + start;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (cp < 0x80) {
-      switch (cp) {
-        case u'\\':
-          *p++ = '\\';
-          *p++ = '\\';
-          break;
-        case u'\t':
-          *p++ = '\\';
-          *p++ = 't';
-          break;
-        case u'\r':
-          *p++ = '\\';
-          *p++ = 'r';
-          break;
-        case u'\n':
-          *p++ = '\\';
-          *p++ = 'n';
-          break;
-        default:
-          *p++ = static_cast<char>(cp);
-      }
-      continue;
-    }
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x800) {
-      *p++ = static_cast<char>(0xC0 | (cp >> 6));
-      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      *p++ = static_cast<char>(0xE0 | (cp >> 12));
-      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      *p++ = static_cast<char>(0xF0 | (cp >> 18));
-      *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  out.resize(static_cast<std::size_t>(p - out.data()));
-}
-
-}  // namespace
 
 void appendField(std::string& out, const MaterializedColumn& value) {
   if (value.isNull)

@@ -13,6 +13,8 @@ namespace wide {
 std::u16string fromUtf8(std::string_view utf8);
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string toUtf8(std::u16string_view text);
+// The same appended to out (unpaired surrogates as U+FFFD, like toUtf8).
+void appendUtf8(std::string& out, std::u16string_view text);
 // Each byte taken as one code unit (for ASCII texts and formats).
 std::u16string fromLatin1(std::string_view bytes);
 // printf-style formatting of an ASCII format into wide text.

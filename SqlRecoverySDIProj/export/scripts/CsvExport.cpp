@@ -88,18 +88,41 @@ std::string csvBytes(const std::u16string& text, CsvFormat::Encoding encoding) {
 
 namespace {
 
-// csvField appended to out, for lines built field by field.
-void appendCsvField(std::u16string& out, std::u16string_view text) {
-  if (text.find_first_of(u",\"\r\n") == std::u16string_view::npos) {
-    out += text;
+// text appended to out in the encoding: UTF-8 (as wide::toUtf8 writes it)
+// or UTF-16LE.
+void appendEncoded(std::string& out, std::u16string_view text, CsvFormat::Encoding encoding) {
+  if (encoding != CsvFormat::Encoding::Utf16le) {
+    wide::appendUtf8(out, text);
     return;
   }
-  out += u'"';
+  const std::size_t start = out.size();
+  out.resize(start + 2 * text.size());
+  char* p = out.data() + start;
   for (char16_t c : text) {
-    out += c;
-    if (c == u'"') out += u'"';
+    *p++ = static_cast<char>(c & 0xFF);
+    *p++ = static_cast<char>(c >> 8);
   }
-  out += u'"';
+}
+
+// csvField appended to out in the encoding, for lines built field by field.
+void appendCsvField(std::string& out, std::u16string_view text, CsvFormat::Encoding encoding) {
+  bool quoted = false;
+  for (char16_t c : text) quoted |= c == u',' || c == u'"' || c == u'\r' || c == u'\n';
+  if (!quoted) {
+    appendEncoded(out, text, encoding);
+    return;
+  }
+  appendEncoded(out, u"\"", encoding);
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'"') continue;
+    // The quote and its double.
+    appendEncoded(out, text.substr(from, i + 1 - from), encoding);
+    appendEncoded(out, u"\"", encoding);
+    from = i + 1;
+  }
+  appendEncoded(out, text.substr(from), encoding);
+  appendEncoded(out, u"\"", encoding);
 }
 
 }  // namespace
@@ -117,51 +140,48 @@ std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, const Catalo
   if (withOrigin) header = {u"_origin", u"_page", u"_slot"};
   for (const ColumnDefinition& c : definition.columns) header.push_back(c.name);
   out << csvBytes(csvLine(header), format.encoding);
-  // A page's lines are built in one text and written in one go.
-  const auto appendLines = [&format, withOrigin](const std::vector<MaterializedRow>& page, std::u16string& block) {
+  // A page's lines, appended to bytes in the file's encoding.
+  const CsvFormat::Encoding encoding = format.encoding;
+  const auto appendLines = [&format, encoding, withOrigin](const std::vector<MaterializedRow>& page,
+                                                           std::string& bytes) {
     for (const MaterializedRow& row : page) {
       if (withOrigin) {
-        appendCsvField(block, wide::fromUtf8(recordOriginName(row.origin)));
-        block += u',';
-        appendCsvField(block, wide::fromUtf8(pageText(row.page)));
-        block += u',';
-        appendCsvField(block, wide::number(row.slot));
-        if (!row.columns.empty()) block += u',';
+        appendCsvField(bytes, wide::fromUtf8(recordOriginName(row.origin)), encoding);
+        appendEncoded(bytes, u",", encoding);
+        appendCsvField(bytes, wide::fromUtf8(pageText(row.page)), encoding);
+        appendEncoded(bytes, u",", encoding);
+        appendCsvField(bytes, wide::number(row.slot), encoding);
+        if (!row.columns.empty()) appendEncoded(bytes, u",", encoding);
       }
       for (std::size_t i = 0; i < row.columns.size(); ++i) {
         const MaterializedColumn& c = row.columns[i];
-        if (i) block += u',';
-        appendCsvField(block, c.isNull && format.nullText ? *format.nullText : c.valueText);
+        if (i) appendEncoded(bytes, u",", encoding);
+        appendCsvField(bytes, c.isNull && format.nullText ? *format.nullText : c.valueText, encoding);
       }
-      block += u"\r\n";
+      appendEncoded(bytes, u"\r\n", encoding);
     }
   };
   PageTally totals;
   TablePageWalk walk(file, catalog, definition, app, nullptr, RowPurpose::TableRows, damage);
+  const auto write = [&](const std::string& bytes, const PageTally& tally) {
+    totals.rows += tally.rows;
+    totals.deleted += tally.deleted;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (pageDone) pageDone(totals.rows);
+  };
   if (formatWorkers > 0) {
-    walk.runFormatted(
-        [&](const std::vector<MaterializedRow>& page, std::string& bytes) {
-          std::u16string block;
-          appendLines(page, block);
-          bytes += csvBytes(block, format.encoding);
-        },
-        [&](const std::string& bytes, const PageTally& tally) {
-          totals.rows += tally.rows;
-          totals.deleted += tally.deleted;
-          out << bytes;
-          if (pageDone) pageDone(totals.rows);
-        },
-        formatWorkers);
+    walk.runFormatted(appendLines, write, formatWorkers);
   } else {
-    // The block keeps its capacity from page to page.
-    std::u16string block;
+    // A page's lines are written in one go; the buffer keeps its capacity
+    // from page to page.
+    std::string bytes;
     walk.run([&](const PageRef&, std::vector<MaterializedRow>& page) {
-      block.clear();
-      appendLines(page, block);
-      totals.rows += static_cast<std::int64_t>(page.size());
-      for (const MaterializedRow& row : page) totals.deleted += row.origin != RecordOrigin::Live ? 1 : 0;
-      out << csvBytes(block, format.encoding);
-      if (pageDone) pageDone(totals.rows);
+      bytes.clear();
+      appendLines(page, bytes);
+      PageTally tally;
+      tally.rows = static_cast<std::int64_t>(page.size());
+      for (const MaterializedRow& row : page) tally.deleted += row.origin != RecordOrigin::Live ? 1 : 0;
+      write(bytes, tally);
     });
   }
   if (deletedRows != nullptr) *deletedRows = totals.deleted;

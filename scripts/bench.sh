@@ -102,6 +102,21 @@ SWEEP_WALL="$LAST_WALL"
 SWEEP_RATIO=$(awk -v a="$SWEEP_WALL" -v b="$CAT_WALL" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
 LINES[${#LINES[@]}-1]+="sweep / cat = $SWEEP_RATIO"
 
+# The same read cold: only this file's pages are dropped from the page cache
+# (dd iflag=nocache asks the kernel to drop them), so nothing else on the
+# machine loses its cache. A cache below this machine's (a virtual disk's)
+# is beyond reach.
+drop_file_cache() { dd if="$DB" iflag=nocache count=0 status=none 2>/dev/null || true; }
+drop_file_cache
+measure "dd (cold, this file dropped)" "" "" dd if="$DB" of=/dev/null bs=1M status=none
+DD_WALL="$LAST_WALL"
+drop_file_cache
+measure "info (cold, this file dropped)" "" "" "$CLI" info "$DB"
+COLD_RATIO=$(awk -v a="$LAST_WALL" -v b="$DD_WALL" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+LINES[${#LINES[@]}-1]+="sweep / dd = $COLD_RATIO"
+# Warm again for the commands below.
+cat "$DB" >/dev/null
+
 for t in Narrow Wide Blobs RowCompressed PageCompressed Heap; do
   n="$(live "$t")"
   [ -z "$n" ] && continue

@@ -105,8 +105,11 @@ LINES[${#LINES[@]}-1]+="sweep / cat = $SWEEP_RATIO"
 # The same read cold: only this file's pages are dropped from the page cache
 # (dd iflag=nocache asks the kernel to drop them), so nothing else on the
 # machine loses its cache. A cache below this machine's (a virtual disk's)
-# is beyond reach.
+# is beyond reach, so the file is read once cold before either is timed:
+# whichever read came first would otherwise pay for that cache alone.
 drop_file_cache() { dd if="$DB" iflag=nocache count=0 status=none 2>/dev/null || true; }
+drop_file_cache
+dd if="$DB" of=/dev/null bs=1M status=none
 drop_file_cache
 measure "dd (cold, this file dropped)" "" "" dd if="$DB" of=/dev/null bs=1M status=none
 DD_WALL="$LAST_WALL"

@@ -184,20 +184,7 @@ TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const Ta
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
     if (pageDone) pageDone(totals.rows);
   };
-  if (formatWorkers > 0) {
-    walk.runFormatted(format, write, formatWorkers);
-    return totals;
-  }
-  // The buffer keeps its capacity from page to page.
-  std::string block;
-  walk.run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
-    block.clear();
-    PageTally tally;
-    tally.rows = static_cast<std::int64_t>(rows.size());
-    for (const MaterializedRow& row : rows) tally.deleted += row.origin != RecordOrigin::Live ? 1 : 0;
-    format(rows, block);
-    write(block, tally);
-  });
+  walk.runText(format, write, formatWorkers);
   return totals;
 }
 

@@ -164,6 +164,13 @@ struct PageBatch {
   std::exception_ptr error;
 };
 
+PageTally tallyOf(const std::vector<MaterializedRow>& rows) {
+  PageTally tally;
+  tally.rows = static_cast<std::int64_t>(rows.size());
+  for (const MaterializedRow& row : rows) tally.deleted += row.origin != RecordOrigin::Live ? 1 : 0;
+  return tally;
+}
+
 // Pages handed to a worker at once, and batches in flight at most: enough
 // to keep both threads busy, little enough to stay in the caches.
 constexpr std::size_t kBatchPages = 8;
@@ -212,8 +219,7 @@ WalkKind TablePageWalk::runFormatted(const PageRowsFormatter& format, const Page
           w.relay.hold(&job.during);
           decodePage(job.page, w.decoder, [&](std::vector<MaterializedRow>& rows) {
             job.delivered = true;
-            job.tally.rows = static_cast<std::int64_t>(rows.size());
-            for (const MaterializedRow& row : rows) job.tally.deleted += row.origin != RecordOrigin::Live ? 1 : 0;
+            job.tally = tallyOf(rows);
             format(rows, job.text);
           });
         }
@@ -307,4 +313,14 @@ WalkKind TablePageWalk::runFormatted(const PageRowsFormatter& format, const Page
   replay(pending);
   stopWorkers();
   return kind;
+}
+
+WalkKind TablePageWalk::runText(const PageRowsFormatter& format, const PageTextWriter& write, int workers) {
+  if (workers > 0) return runFormatted(format, write, workers);
+  std::string text;
+  return run([&](const PageRef&, std::vector<MaterializedRow>& rows) {
+    text.clear();
+    format(rows, text);
+    write(text, tallyOf(rows));
+  });
 }

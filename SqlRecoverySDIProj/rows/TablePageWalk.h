@@ -68,6 +68,9 @@ class TablePageWalk {
   // bytes and come back as text: no row crosses threads. What the walk
   // reports reaches the damage sink in the order of run.
   WalkKind runFormatted(const PageRowsFormatter& format, const PageTextWriter& write, int workers = 0);
+  // runFormatted with workers above 0; with 0, the same text made on this
+  // thread alone (run), the text buffer reused from page to page.
+  WalkKind runText(const PageRowsFormatter& format, const PageTextWriter& write, int workers);
 
   // Pages read and rows handed over so far.
   std::int64_t pagesRead() const { return walker_.pagesRead; }

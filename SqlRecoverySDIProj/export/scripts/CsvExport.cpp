@@ -169,21 +169,7 @@ std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, const Catalo
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (pageDone) pageDone(totals.rows);
   };
-  if (formatWorkers > 0) {
-    walk.runFormatted(appendLines, write, formatWorkers);
-  } else {
-    // A page's lines are written in one go; the buffer keeps its capacity
-    // from page to page.
-    std::string bytes;
-    walk.run([&](const PageRef&, std::vector<MaterializedRow>& page) {
-      bytes.clear();
-      appendLines(page, bytes);
-      PageTally tally;
-      tally.rows = static_cast<std::int64_t>(page.size());
-      for (const MaterializedRow& row : page) tally.deleted += row.origin != RecordOrigin::Live ? 1 : 0;
-      write(bytes, tally);
-    });
-  }
+  walk.runText(appendLines, write, formatWorkers);
   if (deletedRows != nullptr) *deletedRows = totals.deleted;
   return totals.rows;
 }

@@ -1,5 +1,7 @@
 #include "testing/TestFiles.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,6 +53,46 @@ bool unpackCorpus(const std::filesystem::path& corpusDir, const std::filesystem:
   if (std::system(cmd.c_str()) != 0) return false;
   done.insert(dest);
   return true;
+}
+
+bool unpackBackupCorpus(const std::filesystem::path& corpusDir, const std::filesystem::path& dest) {
+  static std::mutex mutex;
+  static std::set<std::filesystem::path> done;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (done.count(dest)) return true;
+  if (!std::filesystem::exists(corpusDir / "manifest.tsv")) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(dest, ec);
+  // Test programs run side by side: the lock file keeps a second unpack
+  // out, and each file is unpacked under a temporary name and moved into
+  // place, so no reader sees half a file.
+  const int lockFd = ::open((dest.string() + ".lock").c_str(), O_CREAT | O_RDWR, 0644);
+  if (lockFd < 0 || ::flock(lockFd, LOCK_EX) != 0) {
+    if (lockFd >= 0) ::close(lockFd);
+    return false;
+  }
+  bool ok = true;
+  for (const auto& entry : std::filesystem::directory_iterator(corpusDir / "files", ec)) {
+    const auto& gz = entry.path();
+    if (gz.extension() != ".gz") continue;
+    const auto target = dest / gz.stem();
+    if (std::filesystem::exists(target)) continue;
+    const auto tmp = dest / (gz.stem().string() + ".tmp");
+    const std::string cmd = "gunzip -c '" + gz.string() + "' > '" + tmp.string() + "'";
+    if (std::system(cmd.c_str()) != 0) {
+      ok = false;
+      break;
+    }
+    std::filesystem::rename(tmp, target, ec);
+    if (ec) {
+      ok = false;
+      break;
+    }
+  }
+  ::flock(lockFd, LOCK_UN);
+  ::close(lockFd);
+  if (ok) done.insert(dest);
+  return ok;
 }
 
 }  // namespace testfiles

@@ -25,4 +25,9 @@ void zeroRange(std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t
 // the unpack failed.
 bool unpackCorpus(const std::filesystem::path& corpusDir, const std::filesystem::path& dest);
 
+// Unpacks the gzipped backups of the backup corpus (corpusDir/files/*.gz)
+// into dest, once per process and under the same kind of lock. False when
+// the corpus is absent or the unpack failed.
+bool unpackBackupCorpus(const std::filesystem::path& corpusDir, const std::filesystem::path& dest);
+
 }  // namespace testfiles

@@ -43,3 +43,4 @@ int runExportScriptsCommand(CliContext& ctx);
 int runExportCsvCommand(CliContext& ctx);
 int runExportSqliteCommand(CliContext& ctx);
 int runExportDbCommand(CliContext& ctx);
+int runBackupCommand(CliContext& ctx);

@@ -3,6 +3,7 @@
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/UiPort.h"
 #include "engine/CBootPage.h"
+#include "workflow/NamedDatabase.h"
 
 void logOnly(CKelvraTarnwellProjApp& app, const std::u16string& line) {
   if (!app.logFile.isOpen()) return;
@@ -19,7 +20,7 @@ std::unique_ptr<DatabaseFile> openForCli(const std::u16string& path, UiPort& ui,
   logOnly(app, app.advancedRecovery() ? u"Advanced mode is selected for file recovery."
                                       : u"Standard mode is selected for file recovery.");
   logOnly(app, u"Scanning of file starts...");
-  auto file = openDatabaseFile(path, ui, app, app.advancedRecovery() ? 1 : 0);
+  auto file = openNamedDatabase(path, ui, app, app.advancedRecovery() ? 1 : 0);
   if (!file->opened) return file;
   readBootPage(*file);
   // The database-files table is the catalog's; without it the files beside

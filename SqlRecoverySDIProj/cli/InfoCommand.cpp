@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "backup/BackupDatabase.h"
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
 #include "cli/JsonText.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
+#include "workflow/NamedDatabase.h"
 
 namespace {
 
@@ -50,7 +52,18 @@ int runInfoCommand(CliContext& ctx) {
       first = false;
     }
     o << "],\"systemPages\":" << pagesIn(file->systemPages) << ",\"dataPages\":" << pagesIn(file->dataPages)
-      << ",\"iamPages\":" << pagesIn(file->iamPages) << "}\n";
+      << ",\"iamPages\":" << pagesIn(file->iamPages);
+    if (const BackupDatabase* backup = backupOf(*file)) {
+      o << ",\"backup\":{\"files\":" << backup->inputs().size() << ",\"sets\":[";
+      for (std::size_t i = 0; i < backup->chosenSets().size(); ++i)
+        o << (i ? "," : "") << "{\"number\":" << backup->chosenSets()[i]->number
+          << ",\"kind\":" << jsonString(backupKindName(backupOf(*file)->chosenSets()[i]->kind)) << "}";
+      o << "],\"pagesPlaced\":" << backup->pages().placedPages() << ",\"account\":[";
+      for (std::size_t i = 0; i < backup->account().size(); ++i)
+        o << (i ? "," : "") << jsonString(backup->account()[i]);
+      o << "]}";
+    }
+    o << "}\n";
     return 0;
   }
   auto& o = ctx.out;
@@ -66,5 +79,13 @@ int runInfoCommand(CliContext& ctx) {
   o << "System pages:    " << pagesIn(file->systemPages) << "\n";
   o << "Data pages:      " << pagesIn(file->dataPages) << "\n";
   o << "IAM pages:       " << pagesIn(file->iamPages) << "\n";
+  if (const BackupDatabase* backup = backupOf(*file)) {
+    o << "Backup:          ";
+    for (std::size_t i = 0; i < backup->chosenSets().size(); ++i)
+      o << (i ? ", then " : "") << "set " << backup->chosenSets()[i]->number << " ("
+        << backupKindName(backup->chosenSets()[i]->kind) << ")";
+    o << " of " << backup->inputs().size() << " file(s)\n";
+    for (const auto& line : backup->account()) o << "  " << line << "\n";
+  }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/CollationMap.h"
 #include "common/ExportOptions.h"
@@ -32,6 +33,11 @@ class CKelvraTarnwellProjApp {
   int recoveryMode = 0;
   bool advancedRecovery() const { return recoveryMode == kAdvancedRecovery; }
   std::u16string dataFilePath;
+  // When the data file is a backup: its other stripes, or the full backup a
+  // differential applies to (any order), and the set to read (0: the last
+  // full set).
+  std::vector<std::u16string> backupPartnerPaths;
+  int backupSetNumber = 0;
   std::uint8_t LegacyLayout = 0;  // catalog in the 7.0/2000 layout
   std::u16string versionText;
   std::u16string collationName;
@@ -67,7 +73,8 @@ class CKelvraTarnwellProjApp {
   LogFile logFile;
   int outputLineCounter = 0;
 
-  // Loads collation.txt from the given folder (default: the program's own).
+  // Loads collation.txt from the given folder (default: where it ships with
+  // the programs, see shippedFile).
   void loadCollationMap();
   void loadCollationMapFrom(const std::u16string& folder);
 

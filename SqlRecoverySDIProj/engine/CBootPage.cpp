@@ -36,6 +36,7 @@ constexpr VersionName kVersions[] = {
     {904, u" SQL Server 2019"},
     {950, u" SQL Server 2022 RC1"},
     {957, u" SQL Server 2022"},
+    {998, u" SQL Server 2025"},
 };
 
 constexpr std::size_t kVersionAt = CBootPage::bootRecord + 0;

@@ -23,6 +23,8 @@ constexpr std::array<std::string_view, kDamageKindCount> kNames = {
     "columns-unknown",
     "catalog-rows-disagree",
     "suspect-page-row",
+    "backup-incomplete",
+    "backup-damaged",
 };
 
 // Tabs and line ends inside a detail would break the one-entry-a-line files.

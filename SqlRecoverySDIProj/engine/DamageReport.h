@@ -33,9 +33,11 @@ enum class DamageKind : std::uint8_t {
   ColumnsUnknown,              // the catalog lost a table's columns: its records are shown as raw bytes
   CatalogRowsDisagree,         // a table's catalog rows disagree; the one its other rows confirm is used
   SuspectPageRow,              // a row from a page whose checksum or slot array fails: it may be garbage
+  BackupIncomplete,            // a backup lacks what the database needs (a stripe, its full backup, pages)
+  BackupDamaged,               // a backup's structure is damaged (a header checksum, a cut file, a chunk)
 };
 
-inline constexpr int kDamageKindCount = 18;
+inline constexpr int kDamageKindCount = 20;
 
 // Short stable names for reports and files ("page-unreadable", ...).
 std::string_view damageKindName(DamageKind kind);

@@ -38,7 +38,10 @@ std::optional<std::vector<std::uint8_t>> DatabaseFile::readRawPage(const PageRef
   } else if (ref.fileId > 1) {
     auto it = secondaryFiles.find(ref.fileId);
     if (it == secondaryFiles.end() || it->second.physicalPath.empty() || ref.pageNumber == 0) return std::nullopt;
-    secondary = openSource ? openSource(it->second.physicalPath) : nullptr;
+    if (secondarySources)
+      secondary = secondarySources->openSecondary(ref.fileId);
+    else
+      secondary = openSource ? openSource(it->second.physicalPath) : nullptr;
     from = secondary.get();
     count = it->second.pageCount;
     base = it->second.baseOffset;

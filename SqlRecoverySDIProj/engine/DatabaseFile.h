@@ -16,6 +16,7 @@
 #include "engine/PageReadAhead.h"
 #include "engine/PageRef.h"
 #include "engine/SecondaryFile.h"
+#include "engine/SecondarySources.h"
 
 class CKelvraTarnwellProjApp;
 class UiPort;
@@ -72,6 +73,10 @@ class DatabaseFile {
   // How secondary files are opened (by default from disk). Tests and
   // fuzzers may replace it.
   ByteSourceOpener openSource = &openFileByteSource;
+  // When set, secondary files come from here by id instead of from disk by
+  // path (a backup serves them), and the database-files table's paths are
+  // kept as they stand.
+  std::shared_ptr<const SecondarySources> secondarySources;
 
   // 8193 bytes (the page and a trailing zero) or nothing when the address is
   // outside its file, its file id is unknown, the file does not open, or it

@@ -84,6 +84,25 @@ void DatabaseFile::sweepSecondaryFiles(std::vector<SecondaryFile>& entries) {
   const std::u16string folder = folderOf(path);
   PageMap noIam;
 
+  if (secondarySources) {
+    // The files are served by id; the table's names and paths stay as the
+    // database recorded them.
+    if (entries.empty()) entries = secondarySources->secondaryFiles();
+    for (auto& entry : entries) {
+      if (app_.stopRequested.load()) break;
+      if (entry.fileId <= 1) continue;
+      auto src = secondarySources->openSecondary(entry.fileId);
+      if (!src) continue;
+      fillGeometry(entry, *src);
+      secondaryFiles[entry.fileId] = entry;
+      ui_.progressRange(0, progressValue(entry.pageCount));
+      ui_.progressPosition(0);
+      SweepFiling filing{systemobjects::kSecondary, false, entry.fileId};
+      sweepPages(*src, entry.baseOffset, entry.pageCount, filing, SweepMaps{systemPages, dataPages, noIam}, ui_, app_);
+    }
+    return;
+  }
+
   if (!entries.empty()) {
     for (auto& entry : entries) {
       if (entry.fileId <= 1) continue;

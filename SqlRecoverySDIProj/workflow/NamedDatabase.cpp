@@ -1,0 +1,46 @@
+#include "workflow/NamedDatabase.h"
+
+#include "backup/BackupDatabase.h"
+#include "common/CKelvraTarnwellProjApp.h"
+#include "common/UiPort.h"
+#include "common/WideText.h"
+
+std::unique_ptr<DatabaseFile> openNamedDatabase(const std::u16string& path, UiPort& ui, CKelvraTarnwellProjApp& app,
+                                                std::uint8_t scanMode, const MapLoader& loadMaps) {
+  auto source = openFileByteSource(path);
+  if (!source || !BackupDatabase::looksLikeBackup(*source))
+    return openDatabaseFile(std::move(source), path, ui, app, scanMode, loadMaps);
+
+  std::vector<std::pair<std::u16string, std::unique_ptr<ByteSource>>> files;
+  files.emplace_back(path, std::move(source));
+  for (const auto& partner : app.backupPartnerPaths) {
+    auto s = openFileByteSource(partner);
+    if (!s) {
+      auto file = std::make_unique<DatabaseFile>(ui, app);
+      file->path = path;
+      ui.openError(partner + u": cannot be opened");
+      return file;
+    }
+    files.emplace_back(partner, std::move(s));
+  }
+  std::string error;
+  ui.statusText(u"Reading the backup ......................");
+  std::shared_ptr<BackupDatabase> backup =
+      BackupDatabase::open(std::move(files), BackupChoice{app.backupSetNumber}, error, &app.stopRequested);
+  if (!backup) {
+    auto file = std::make_unique<DatabaseFile>(ui, app);
+    file->path = path;
+    app.stopRequested.store(0);
+    ui.openError(wide::fromUtf8(error));
+    return file;
+  }
+  for (const auto& line : backup->account()) ui.logLine(u"Backup: " + wide::fromUtf8(line));
+  auto file = openDatabaseFile(backup->openFile(1), path, ui, app, scanMode, loadMaps);
+  file->secondarySources = backup;
+  for (const auto& e : backup->findings().entries()) file->findings.report(e);
+  return file;
+}
+
+const BackupDatabase* backupOf(const DatabaseFile& file) {
+  return dynamic_cast<const BackupDatabase*>(file.secondarySources.get());
+}

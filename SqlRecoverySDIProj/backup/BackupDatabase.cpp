@@ -122,10 +122,20 @@ bool BackupDatabase::build(const BackupChoice& choice, std::string& error, const
 
   // Stripes of one backup share their media family; each family is one
   // backup (a full one, a differential, ...).
+  // A stripe number met twice in one family is another copy of the media
+  // (a full backup and a later one appended elsewhere keep their family):
+  // it starts a family of its own.
   std::vector<std::string> order;
   std::map<std::string, std::vector<std::size_t>> families;
   for (std::size_t i = 0; i < inputs_.size(); ++i) {
     auto key = familyKey(inputs_[i].media, i);
+    auto clashes = [&](const std::string& k) {
+      for (std::size_t m : families[k])
+        if (inputs_[m].media.stripeNumber == inputs_[i].media.stripeNumber) return true;
+      return false;
+    };
+    const std::string base = key;
+    for (int copy = 1; families.contains(key) && clashes(key); ++copy) key = base + "#" + std::to_string(copy);
     if (!families.contains(key)) order.push_back(key);
     families[key].push_back(i);
   }

@@ -35,6 +35,12 @@ std::optional<BlockHeader> decodeBlockHeader(std::span<const std::uint8_t> bytes
   if (bytes.size() < kBlockHeaderSize) return std::nullopt;
   ByteView v(bytes.data(), kBlockHeaderSize);
   if (xorWords(bytes, 25) != v.u16Or(50)) return std::nullopt;
+  return decodeBlockHeaderUnchecked(bytes);
+}
+
+std::optional<BlockHeader> decodeBlockHeaderUnchecked(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kBlockHeaderSize) return std::nullopt;
+  ByteView v(bytes.data(), kBlockHeaderSize);
   BlockHeader h;
   h.type = tagAt(bytes);
   h.attributes = v.u32Or(4);

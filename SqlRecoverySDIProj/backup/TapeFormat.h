@@ -62,6 +62,9 @@ bool isKnownBlock(const Tag& t);
 
 // A block header whose checksum holds, or nothing.
 std::optional<BlockHeader> decodeBlockHeader(std::span<const std::uint8_t> bytes);
+// The same fields read without the checksum test, for a reader that checks
+// the block some other way (its streams' own checksums).
+std::optional<BlockHeader> decodeBlockHeaderUnchecked(std::span<const std::uint8_t> bytes);
 // A stream header whose checksum holds, or nothing.
 std::optional<StreamHeader> decodeStreamHeader(std::span<const std::uint8_t> bytes);
 

@@ -142,6 +142,7 @@ class Walker {
     while (pos + kBlockHeaderSize <= s_.size() && !stopped()) {
       auto head = readBytes(s_, pos, kBlockHeaderSize);
       auto h = decodeBlockHeader(head);
+      if (!h) h = damagedBlockWithSoundStreams(pos, head);
       if (!h || !isKnownBlock(h->type) || h->firstStreamOffset < kBlockHeaderSize) {
         if (lostSince == UINT64_MAX) lostSince = pos;
         pos = alignUp(pos + 1, kBlockAlignment);
@@ -163,7 +164,23 @@ class Walker {
  private:
   bool stopped() const { return stop_ != nullptr && stop_->load() != 0; }
 
+  // A block whose own header fails its checksum is still read when it names
+  // a known block and its first stream header passes its own checksum: the
+  // damage hit the block header's fields, not what follows.
+  std::optional<BlockHeader> damagedBlockWithSoundStreams(std::uint64_t pos, const std::vector<std::uint8_t>& head) {
+    if (pos % kBlockAlignment != 0) return std::nullopt;
+    auto h = decodeBlockHeaderUnchecked(head);
+    if (!h || !isKnownBlock(h->type) || h->type == kSfmb || h->firstStreamOffset < kBlockHeaderSize ||
+        h->firstStreamOffset > kBlockReadSize)
+      return std::nullopt;
+    if (!decodeStreamHeader(readBytes(s_, pos + h->firstStreamOffset, kStreamHeaderSize))) return std::nullopt;
+    note(pos, "the " + tagText(h->type) + " block header at offset " + std::to_string(pos) +
+                  " fails its checksum; its streams pass theirs and are read");
+    return h;
+  }
+
   void note(std::uint64_t offset, std::string detail) {
+    sawDamage_ = true;
     if (media_.damage.size() < 10000) media_.damage.push_back({offset, std::move(detail)});
   }
 
@@ -212,9 +229,10 @@ class Walker {
       // A log backup carries no page images; until one is seen, say so.
       media_.sets.push_back(std::move(set));
       sawPages_ = false;
+      sawDamage_ = false;
     } else if (h.type == kEset) {
       if (auto* set = openSet()) {
-        if (!sawPages_ && set->kind == BackupKind::Full && sawLog_) set->kind = BackupKind::Log;
+        if (!sawPages_ && !sawDamage_ && set->kind == BackupKind::Full && sawLog_) set->kind = BackupKind::Log;
         set->complete = true;
       }
       sawLog_ = false;
@@ -289,6 +307,9 @@ class Walker {
   BackupMedia media_;
   bool sawPages_ = false;
   bool sawLog_ = false;
+  // Damage met in the current set: a set without page images is then no
+  // proof of a log backup.
+  bool sawDamage_ = false;
 };
 
 }  // namespace

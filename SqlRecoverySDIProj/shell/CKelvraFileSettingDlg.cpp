@@ -127,7 +127,8 @@ QFileDialog* CKelvraFileSettingDlg::makeDataFileDialog(QWidget* parent) {
   // written as X.MDF on a case-sensitive file system is offered too; the
   // desktop's native dialogs do not all do that.
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog->setNameFilter(QStringLiteral(".mdf Files (*.mdf)"));
+  // Backups are opened as data files are.
+  dialog->setNameFilters({QStringLiteral(".mdf Files (*.mdf)"), QStringLiteral(".bak Files (*.bak)")});
   dialog->selectFile(QStringLiteral("*.mdf"));
   return dialog;
 }

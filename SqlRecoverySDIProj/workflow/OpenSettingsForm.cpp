@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "backup/BackupDatabase.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/PathText.h"
 
@@ -16,6 +17,11 @@ const std::u16string kSelectValidLogPathText = u"Please select valid Log file pa
 const std::u16string kLogFolderPickerTitle = u"Select location to save Log file(s).";
 
 namespace {
+
+bool isBackupFile(const std::u16string& path) {
+  auto source = openFileByteSource(path);
+  return source && BackupDatabase::looksLikeBackup(*source);
+}
 
 bool exists(const std::u16string& path) {
   if (path.empty()) return false;
@@ -87,7 +93,11 @@ bool OpenSettingsForm::logFolderChosen(const std::u16string& path) {
 
 std::optional<std::u16string> OpenSettingsForm::confirm() {
   const std::u16string path = dataFile;
-  if (upper(path).find(u".MDF") == std::u16string::npos || !exists(path)) return kSelectValidSqlPathText;
+  // A backup is taken as a data file is: by its name, or by its first bytes
+  // whatever its name.
+  const bool named =
+      upper(path).find(u".MDF") != std::u16string::npos || upper(path).find(u".BAK") != std::u16string::npos;
+  if (!exists(path) || (!named && !isBackupFile(path))) return kSelectValidSqlPathText;
   std::u16string folder = logFolder;
   if (!exists(folder)) return kSelectValidLogPathText;
   // The log file name is appended to the folder as it stands.

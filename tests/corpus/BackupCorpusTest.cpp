@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "CorpusFiles.h"
 #include "backup/BackupDatabase.h"
 #include "catalog/CatalogBuilder.h"
+#include "cli/CliCommands.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/RecordingUiPort.h"
 #include "common/WideText.h"
@@ -140,4 +143,54 @@ TEST(BackupCorpus, EveryUserTableOfAWholeFullBackupHasItsStoredRowCount) {
   EXPECT_TRUE(mismatches.empty()) << all;
   std::cout << "full backups: " << backups << ", user tables: " << tables
             << ", with the stored row count: " << tables - int(mismatches.size()) << "\n";
+}
+
+namespace {
+
+// The command line's dump of a file into a fresh folder.
+std::filesystem::path dumpOf(const std::filesystem::path& file, const std::string& tag) {
+  const auto out = testfiles::freshFolder(std::filesystem::path(VANTREL_TEST_WORK_DIR) / "backup-corpus", tag) / "dump";
+  const std::string in = file.string(), to = out.string();
+  std::vector<const char*> argv = {"vantrelsql-cli", "dump", in.c_str(), to.c_str()};
+  std::ostringstream sink, err;
+  EXPECT_EQ(runCli(static_cast<int>(argv.size()), argv.data(), sink, err, false), 0) << err.str();
+  return out;
+}
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// The classic sample databases in a backup give the rows the classic data
+// files give, table for table. Two tables of the pubs backup were changed by
+// its owner (a price and a date in titles; pub_info's texts have single line
+// breaks where the classic file has double ones) and are left out.
+TEST(BackupCorpus, ClassicNorthwindAndPubsBackupsGiveTheRowsOfTheClassicDataFiles) {
+  if (!ready() || !corpus::corpusReady()) GTEST_SKIP() << "backup or data-file corpus not found";
+  struct Case {
+    std::string backup, dataFile;
+    std::set<std::string> changedByOwner;
+  };
+  const std::vector<Case> cases = {
+      {"2692667768__fifth__Northwind.bak", "itsligo__sampledbs__northwnd.mdf", {}},
+      {"khoitran0611__AllSourceCodeForReference__Northwind.bak", "itsligo__sampledbs__northwnd.mdf", {}},
+      {"dwip-nandi__DBMS-LAB__pubs.bak", "itsligo__sampledbs__pubs.mdf", {"titles.rows.tsv", "pub_info.rows.tsv"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.backup);
+    const auto fromBackup = dumpOf(kUnpacked / c.backup, "bak");
+    const auto fromFile = dumpOf(corpus::kUnpacked / c.dataFile, "mdf");
+    int compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(fromFile)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() < 9 || name.substr(name.size() - 9) != ".rows.tsv" || c.changedByOwner.contains(name)) continue;
+      ASSERT_TRUE(std::filesystem::exists(fromBackup / name)) << name;
+      EXPECT_EQ(slurp(fromBackup / name), slurp(entry.path())) << name;
+      ++compared;
+    }
+    EXPECT_GE(compared, 9);
+  }
 }

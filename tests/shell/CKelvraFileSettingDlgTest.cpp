@@ -179,7 +179,8 @@ class CKelvraFileSettingDlgTest : public QObject {
     std::unique_ptr<QFileDialog> picker(CKelvraFileSettingDlg::makeDataFileDialog(nullptr));
     QCOMPARE(picker->fileMode(), QFileDialog::ExistingFile);
     QCOMPARE(picker->defaultSuffix(), QStringLiteral("mdf"));
-    QCOMPARE(picker->nameFilters(), QStringList{QStringLiteral(".mdf Files (*.mdf)")});
+    QCOMPARE(picker->nameFilters(),
+             (QStringList{QStringLiteral(".mdf Files (*.mdf)"), QStringLiteral(".bak Files (*.bak)")}));
     const QString dir = QString::fromStdString(folder.string());
     picker->setDirectory(dir);
     picker->show();

@@ -77,6 +77,12 @@ TEST(OpenSettingsFormTest, ConfirmChecksThePathsInOrderThenWritesTheRunWideState
   const std::u16string mdf = touch(dir / "shop.MDF");
   const std::u16string bak = touch(dir / "x.mdf.bak");
   const std::u16string ndf = touch(dir / "second.ndf");
+  const std::u16string plainBak = touch(dir / "shop.bak");
+  // A backup named as neither is known by its first bytes.
+  const std::u16string tape = pathText(dir / "shop_backup_2024");
+  testfiles::writeAll(dir / "shop_backup_2024", {'T', 'A', 'P', 'E', 0, 0, 0, 0});
+  const std::u16string notBackup = pathText(dir / "shop_2024");
+  testfiles::writeAll(dir / "shop_2024", {'N', 'O', 'P', 'E', 0, 0, 0, 0});
   const std::u16string logs = pathText(dir / "logs");
   std::filesystem::create_directories(dir / "logs");
   const std::u16string fileAsFolder = touch(dir / "plainfile");
@@ -91,6 +97,9 @@ TEST(OpenSettingsFormTest, ConfirmChecksThePathsInOrderThenWritesTheRunWideState
       {mdf, u"", kSelectValidLogPathText},
       {mdf, pathText(dir / "nowhere"), kSelectValidLogPathText},
       {bak, logs, std::nullopt},
+      {plainBak, logs, std::nullopt},
+      {tape, logs, std::nullopt},
+      {notBackup, logs, kSelectValidSqlPathText},
       {mdf, fileAsFolder, std::nullopt},
       {mdf, logs + u"/", std::nullopt},
   };

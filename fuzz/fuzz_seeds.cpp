@@ -19,12 +19,17 @@
 #include "engine/MemoryByteSource.h"
 #include "fuzz/SeedDatabases.h"
 #include "snapshot/SnapshotFile.h"
+#include "testing/BackupWriter.h"
 #include "testing/BinaryXmlBuilder.h"
 #include "testing/CdRecordBuilder.h"
+#include "testing/CompressedBackupWriter.h"
+#include "testing/DatabaseBuilder.h"
+#include "testing/DemoDatabase.h"
 #include "testing/FileBuilder.h"
 #include "testing/LobBuilder.h"
 #include "testing/RecordBuilder.h"
 #include "testing/ValueEncoder.h"
+#include "testing/XpressHuffmanEncoder.h"
 
 namespace fs = std::filesystem;
 using namespace synth;
@@ -316,6 +321,54 @@ void collationLines(const fs::path& out) {
                                                "broken line\n\tno name\t1\nName\t-7\t+65001\nName\t 4294967297\t0\n"));
 }
 
+// LZ77+Huffman streams (three bytes of output size first) of text, a long
+// run and bytes that do not compress; and compressed backups wrapping small
+// tape-like streams with both filemark sizes.
+void compressedStreams(const fs::path& out) {
+  Bytes noise(3000);
+  std::uint32_t x = 12345;
+  for (auto& b : noise) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+  const std::pair<const char*, Bytes> inputs[] = {
+      {"text", repeated("Order Details 2155 Northwind ", 9000)},
+      {"run", Bytes(70000, 0)},
+      {"noise", noise},
+  };
+  for (const auto& [name, data] : inputs) {
+    const std::size_t n = data.size();
+    Bytes seed = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16)};
+    const Bytes packed = XpressHuffmanEncoder::encode(data);
+    seed.insert(seed.end(), packed.begin(), packed.end());
+    write(out / "xpress" / name, seed);
+  }
+  for (std::uint32_t filemark : {512u, 4096u}) {
+    Bytes stream = repeated("TAPE media header ", filemark == 512 ? 1024 : filemark);
+    const Bytes mark = CompressedBackupWriter::softFilemark(filemark);
+    const Bytes parts[] = {mark, repeated("page images ", 20000), mark, repeated("end of set ", 1024), mark};
+    for (const Bytes& p : parts) stream.insert(stream.end(), p.begin(), p.end());
+    write(out / "compressed_backup" / ("filemark_" + std::to_string(filemark)), CompressedBackupWriter::wrap(stream));
+  }
+}
+
+// Plain backups of the demo database: one set, and two stripes with a
+// second set appended.
+void tapeBackups(const fs::path& out) {
+  const Bytes demo = DatabaseBuilder(demoDatabase()).build().bytes();
+  auto setOf = [&](int major) {
+    BackupSetOptions set;
+    set.majorVersion = major;
+    set.files.push_back({1, u"demo", u"C:\\DATA\\demo.mdf", demo, false});
+    set.files.push_back({2, u"demo_log", u"C:\\DATA\\demo_log.ldf", {}, true});
+    return set;
+  };
+  BackupOptions one;
+  one.sets.push_back(setOf(15));
+  write(out / "backup_tape" / "full", BackupWriter(one).write()[0]);
+  BackupOptions two;
+  two.sets = {setOf(12), setOf(12)};
+  two.stripes = 2;
+  write(out / "backup_tape" / "stripe", BackupWriter(two).write()[0]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -331,5 +384,7 @@ int main(int argc, char** argv) {
   vardecimals(out);
   scsuTexts(out);
   collationLines(out);
+  compressedStreams(out);
+  tapeBackups(out);
   return failed ? 1 : 0;
 }

@@ -11,7 +11,7 @@ seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 targets="page_header open_sweep record binxml scsu vardecimal sql_variant value_decoder collation_map
-  lob_tree catalog_pages file_rows snapshot"
+  lob_tree catalog_pages file_rows snapshot xpress compressed_backup backup_tape"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVANTREL_BUILD_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF -DVANTREL_BUILD_SHELL=OFF >/dev/null
@@ -40,6 +40,9 @@ for target in $targets; do
     open_sweep) max_len=131072 ;;
     lob_tree) max_len=65536 ;;
     catalog_pages | file_rows) max_len=1048576 ;;
+    xpress) max_len=70000 ;;
+    compressed_backup) max_len=262144 ;;
+    backup_tape) max_len=1200000 ;;
     *) max_len=8200 ;;
   esac
   inputs=()

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::pair<std::u16string, std::unique_ptr<ByteSource>>> in;
   in.emplace_back(u"fuzz.bak", std::make_unique<MemoryByteSource>(std::move(file)));
   std::string error;
-  auto db = BackupDatabase::open(std::move(in), BackupChoice{}, error);
+  auto db = BackupDatabase::open(std::move(in), BackupChoice{0, true}, error);
   if (!db) return 0;
   std::vector<std::uint8_t> page(8192);
   for (std::int16_t id : db->pages().fileIds()) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Redraws the desktop program's images (SqlRecoverySDIProj/shell/images/*.png)
+# Redraws the desktop program's images (SqlRecoverySDIProj/shell/images/*.png,
+# and the menu icon at each size in icons/NxN/vantrelsql.png)
 # from their drawing code in SqlRecoverySDIProj/shell/images/make_images.cpp.
 # The PNGs are committed; run this after changing a drawing.
 set -euo pipefail

@@ -3,6 +3,7 @@
 # the command line and shows what was recovered.
 # With --gui it starts the desktop program on the data file instead.
 # Usage: scripts/run.sh [--gui] [DATAFILE.mdf]
+# VANTREL_RUN_BUILD_DIR=DIR builds in DIR instead of build/run.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 GUI=0
@@ -10,9 +11,16 @@ if [ "${1:-}" = "--gui" ]; then
   GUI=1
   shift
 fi
-"$ROOT/scripts/setup.sh"
-"$ROOT/scripts/build.sh" release
-CLI="$ROOT/build/release/bin/vantrelsql-cli"
+# Only what this job needs: the packages that building the programs takes,
+# and the programs it runs, in a build folder of its own without the tests
+# (they keep theirs: scripts/test.sh).
+"$ROOT/scripts/setup.sh" --build
+BUILD="${VANTREL_RUN_BUILD_DIR:-$ROOT/build/run}"
+TARGETS=(vantrelsql-cli vantrelsql-demo-db)
+[ "$GUI" = 1 ] && TARGETS+=(vantrelsql)
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$BUILD" -j "$(nproc 2>/dev/null || echo 2)" --target "${TARGETS[@]}"
+CLI="$BUILD/bin/vantrelsql-cli"
 
 OUT="$ROOT/out/demo"
 mkdir -p "$OUT"
@@ -21,10 +29,10 @@ if [ -z "$FILE" ]; then
   # The demo database: a small shop written by the synthetic writer, the
   # same bytes on every run.
   FILE="$OUT/demo.mdf"
-  "$ROOT/build/release/bin/vantrelsql-demo-db" "$FILE"
+  "$BUILD/bin/vantrelsql-demo-db" "$FILE"
 fi
 if [ "$GUI" = 1 ]; then
-  exec "$ROOT/build/release/bin/vantrelsql" "$FILE"
+  exec "$BUILD/bin/vantrelsql" "$FILE"
 fi
 # Every step writes its UTF-16 log beside the results.
 "$CLI" --log-folder "$OUT" info "$FILE"

@@ -4,7 +4,8 @@
 # through a whole recovery, saving pictures under out/screenshots/: the open
 # dialog filled, the scan, a table's three records pages, a view's text, a
 # table's structure, a key statement, the save dialog with both choices, the
-# finished script export, Save CSV, Save and Load Snapshot, and the About box.
+# finished script export, Save CSV, Save and Load Snapshot, and the About box;
+# then the same demo database opened from a backup file (demo.bak).
 # Usage: scripts/screenshots.sh [WIDTHxHEIGHT]   (default 1280x800)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -76,4 +77,21 @@ SCRIPT
 # The program's settings store stays inside the output folder.
 export XDG_CONFIG_HOME="$OUT/config"
 xvfb-run -a -s "-screen 0 ${WIDTH}x${HEIGHT}x24" "$BIN/vantrelsql" --script "$OUT/script.txt"
+
+# The demo database again, from a backup of it: the open dialog takes the
+# .bak and the tree and records are those of the data file.
+"$BIN/vantrelsql-backup-db" "$OUT/demo.bak"
+cat > "$OUT/script-backup.txt" <<SCRIPT
+logfolder $OUT/logs
+size $WIDTH $HEIGHT
+waitsplash
+opendialog $OUT/demo.bak $OUT/16-open-dialog-backup.png
+wait
+shot $OUT/17-backup-after-scan.png
+click Tables/User Tables/Customers
+wait
+shot $OUT/18-backup-records.png
+quit
+SCRIPT
+xvfb-run -a -s "-screen 0 ${WIDTH}x${HEIGHT}x24" "$BIN/vantrelsql" --script "$OUT/script-backup.txt"
 ls -1 "$OUT"/*.png

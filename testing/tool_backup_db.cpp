@@ -1,15 +1,18 @@
-// vantrelsql-backup-db OUTFILE [--stripes N] [--major N] [--filemark 512|4096]:
-// writes the demo database as a native backup file (demo.bak), so a person
-// can try recovery from a backup without a server. The output is the same
-// bytes on every run.
+// vantrelsql-backup-db OUTFILE [--stripes N] [--major N] [--filemark 512|4096]
+//                     [--data FILE.mdf] [--compressed]:
+// writes the demo database (or the given data file) as a native backup file,
+// so a person can try recovery from a backup without a server and the bench
+// can time it. The output is the same bytes on every run.
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "testing/BackupWriter.h"
+#include "testing/CompressedBackupWriter.h"
 #include "testing/DatabaseBuilder.h"
 #include "testing/DemoDatabase.h"
 
@@ -54,14 +57,25 @@ int main(int argc, char** argv) {
       "usage: vantrelsql-backup-db OUTFILE [--stripes N] [--major N] [--filemark 512|4096]\n"
       "Writes the demo database (a small shop) as a full native backup to OUTFILE, as SQL Server\n"
       "of major version N (9..17, default 13) would. With N stripes, stripe k goes to\n"
-      "OUTFILE's name with _k before the extension.\n";
+      "OUTFILE's name with _k before the extension. --data FILE backs up that data file instead of the\n"
+      "demo database; --compressed writes a compressed backup.\n";
   std::string outFile;
   int stripes = 1, major = 13, filemark = 512;
+  std::string dataFile;
+  bool compressed = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(usage.c_str(), stdout);
       return 0;
+    }
+    if (a == "--data" && i + 1 < argc) {
+      dataFile = argv[++i];
+      continue;
+    }
+    if (a == "--compressed") {
+      compressed = true;
+      continue;
     }
     if ((a == "--stripes" || a == "--major" || a == "--filemark") && i + 1 < argc) {
       const int v = std::atoi(argv[++i]);
@@ -89,7 +103,18 @@ int main(int argc, char** argv) {
   BackupSetOptions set;
   set.databaseName = name;
   set.majorVersion = major;
-  set.files.push_back({1, name, dir + name + u".mdf", builder.build().bytes(), false});
+  std::vector<std::uint8_t> pages;
+  if (dataFile.empty()) {
+    pages = builder.build().bytes();
+  } else {
+    std::ifstream in(dataFile, std::ios::binary);
+    if (in) pages.assign(std::istreambuf_iterator<char>(in), {});
+    if (!in || pages.empty()) {
+      std::fprintf(stderr, "cannot read %s\n", dataFile.c_str());
+      return 1;
+    }
+  }
+  set.files.push_back({1, name, dir + name + u".mdf", std::move(pages), false});
   set.files.push_back({2, name + u"_log", dir + name + u"_log.ldf", {}, true});
   BackupOptions options;
   options.sets.push_back(std::move(set));
@@ -102,7 +127,7 @@ int main(int argc, char** argv) {
     std::filesystem::path path = base;
     if (media.size() > 1)
       path = base.parent_path() / (base.stem().string() + "_" + std::to_string(k + 1) + base.extension().string());
-    if (!writeFile(path, media[k])) {
+    if (!writeFile(path, compressed ? CompressedBackupWriter::wrap(media[k]) : media[k])) {
       std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
       return 1;
     }

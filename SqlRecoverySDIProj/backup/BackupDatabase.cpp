@@ -195,19 +195,21 @@ bool BackupDatabase::build(const BackupChoice& choice, std::string& error, const
       const auto& sets = inputs_[m].media.sets;
       if (c.set->number > int(sets.size())) continue;
       counts_ += index_->add(*inputs_[m].stream, static_cast<std::uint32_t>(m),
-                             sets[std::size_t(c.set->number - 1)].pageRuns, stop);
+                             sets[std::size_t(c.set->number - 1)].pageRuns, stop, choice.verifyPages);
     }
   };
   for (const auto& c : full) place(c);
   for (const auto& c : diffs) place(c);
 
-  account_.insert(account_.begin(),
-                  "pages placed: " + std::to_string(index_->placedPages()) + " (from " + std::to_string(counts_.slots) +
-                      " page images: " + std::to_string(counts_.empty) + " empty, " +
-                      std::to_string(counts_.misplaced) + " not at their place, " + std::to_string(counts_.replaced) +
-                      " sent again; checksums " + std::to_string(counts_.checksumGood) + " good, " +
-                      std::to_string(counts_.checksumBad) + " bad; torn-page bits " + std::to_string(counts_.tornGood) +
-                      " good, " + std::to_string(counts_.tornBad) + " bad)");
+  std::string placed = "pages placed: " + std::to_string(index_->placedPages()) + " (from " +
+                       std::to_string(counts_.slots) + " page images: " + std::to_string(counts_.empty) + " empty, " +
+                       std::to_string(counts_.misplaced) + " not at their place, " +
+                       std::to_string(counts_.replaced) + " sent again";
+  if (choice.verifyPages)
+    placed += "; checksums " + std::to_string(counts_.checksumGood) + " good, " + std::to_string(counts_.checksumBad) +
+              " bad; torn-page bits " + std::to_string(counts_.tornGood) + " good, " +
+              std::to_string(counts_.tornBad) + " bad";
+  account_.insert(account_.begin(), placed + ")");
   if (index_->placedPages() == 0) {
     error = narrow(inputs_.front().path) + ": the backup holds no page that can be placed";
     return false;

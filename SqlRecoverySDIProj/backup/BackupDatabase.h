@@ -20,6 +20,9 @@ struct BackupChoice {
   // The set to read, 1-based in the first file; 0 takes the last full set
   // (or the last set when the file holds no full one).
   int setNumber = 0;
+  // Check every placed page's checksum or torn-page bits while placing
+  // (counts()); the engine checks the pages it reads anyway.
+  bool verifyPages = false;
 };
 
 // One file given by the user.

@@ -82,7 +82,8 @@ PlacementCounts& PlacementCounts::operator+=(const PlacementCounts& o) {
 }
 
 PlacementCounts BackupPageIndex::add(const ByteSource& stream, std::uint32_t source,
-                                     const std::vector<PageImageRun>& runs, const std::atomic<std::uint8_t>* stop) {
+                                     const std::vector<PageImageRun>& runs, const std::atomic<std::uint8_t>* stop,
+                                     bool verify) {
   PlacementCounts counts;
   std::vector<std::uint8_t> block;
   for (const auto& run : runs) {
@@ -97,7 +98,7 @@ PlacementCounts BackupPageIndex::add(const ByteSource& stream, std::uint32_t sou
       for (std::uint64_t i = 0; i < n; ++i) {
         std::span<const std::uint8_t> image(block.data() + i * kPageSize, kPageSize);
         named[first + i] = namedPlace(image);
-        if (named[first + i].pageId >= 0) protection[first + i] = verifyPageProtection(ByteView(image));
+        if (verify && named[first + i].pageId >= 0) protection[first + i] = verifyPageProtection(ByteView(image));
       }
     }
     counts.slots += run.slots;

@@ -39,9 +39,12 @@ struct PlacementCounts {
 
 class BackupPageIndex {
  public:
-  // Places the images of runs read from stream (numbered source).
+  // Places the images of runs read from stream (numbered source). With
+  // verify, each placed page's checksum or torn-page bits are checked and
+  // counted (a full pass over the page bytes; without it the counts of
+  // protection stay 0).
   PlacementCounts add(const ByteSource& stream, std::uint32_t source, const std::vector<PageImageRun>& runs,
-                      const std::atomic<std::uint8_t>* stop = nullptr);
+                      const std::atomic<std::uint8_t>* stop = nullptr, bool verify = false);
 
   std::optional<PagePlace> find(std::int16_t fileId, std::int32_t pageId) const;
   // File ids with at least one placed page, ascending.

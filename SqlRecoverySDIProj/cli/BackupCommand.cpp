@@ -133,7 +133,7 @@ int listCommand(CliContext& ctx, const std::vector<std::string>& files) {
   std::vector<std::u16string> paths;
   for (const auto& f : files) paths.push_back(wide::fromUtf8(f));
   std::string error;
-  auto db = BackupDatabase::open(paths, BackupChoice{ctx.app.backupSetNumber}, error);
+  auto db = BackupDatabase::open(paths, BackupChoice{ctx.app.backupSetNumber, true}, error);
   if (ctx.options.json) {
     ctx.out << "{\"files\":[";
     for (std::size_t i = 0; i < listed.size(); ++i) {

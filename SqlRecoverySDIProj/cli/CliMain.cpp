@@ -4,13 +4,10 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliUiPort.h"
+#include "common/BuildInfo.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
 #include "snapshot/SnapshotFile.h"
-
-namespace {
-const char* kVersion = "vantrelsql-cli 10.3.0";
-}
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   return runCli(argc, argv, out, err, CliUiPort::drawsOnTerminal(err));
@@ -25,7 +22,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     return 0;
   }
   if (options.version) {
-    out << kVersion << "\n";
+    out << "vantrelsql-cli " << buildVersion() << " (commit " << buildCommit() << ")\n";
     return 0;
   }
   if (!options.error.empty()) {
@@ -47,6 +44,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       {"export-csv", &runExportCsvCommand},
       {"export-sqlite", &runExportSqliteCommand},
       {"export-db", &runExportDbCommand},
+      {"backup", &runBackupCommand},
   };
   if (options.command.empty()) {
     err << cliHelpText();

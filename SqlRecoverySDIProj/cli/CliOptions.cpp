@@ -68,6 +68,18 @@ CliOptions parseCliOptions(int argc, const char* const* argv, CKelvraTarnwellPro
         app.ansiCodePage = static_cast<std::int32_t>(n);
         app.ansiCodePageFixed = true;
       }
+    } else if (a == "--backup-set") {
+      std::string n = value("a set number");
+      char* end = nullptr;
+      long v = std::strtol(n.c_str(), &end, 10);
+      if (n.empty() || *end != '\0' || v < 1 || v > 100000) {
+        if (o.error.empty()) o.error = "--backup-set takes a set number (1 is the first set in the file)";
+      } else {
+        app.backupSetNumber = static_cast<int>(v);
+      }
+    } else if (a == "--backup-file") {
+      std::string f = value("a backup file");
+      if (!f.empty()) app.backupPartnerPaths.push_back(wide::fromUtf8(f));
     } else if (a == "--snapshot") {
       o.snapshot = value("a snapshot file");
     } else if (o.command.empty() && (a.empty() || a[0] != '-')) {
@@ -190,6 +202,14 @@ Commands:
                             the source in _vantrelsql_tables, _vantrelsql_columns
                             and _vantrelsql_source. OUT appears only when
                             complete; an existing OUT is kept unless --force
+  backup list BAK...        the backup sets in the files: kind, database, server
+                            version, date, files of the database, stripe,
+                            compression, checksums, and the pages a read would
+                            place (with --json: one JSON object)
+  backup extract BAK... OUTDIR
+                            write the database's data files as they were (.mdf,
+                            .ndf: every page at its place, pages the backup does
+                            not hold as zeros) into OUTDIR
   export-db FILE --server S --database D [options]
                             save into a SQL Server database over ODBC: tries
                             the connection (creating and dropping D, or using
@@ -219,13 +239,23 @@ Global options:
   --ansi-codepage N         code page for 8-bit text without a known collation
                             (default: the database's, else 1252)
   --log-folder DIR          write the run's UTF-16 log file into DIR
+  --backup-file BAK         when FILE is a backup: another file of it (a further
+                            stripe, or the full backup a differential FILE
+                            applies to, or a differential over a full FILE);
+                            repeat for each file
+  --backup-set N            when FILE is a backup: read set N of it (see backup
+                            list; default the last full set)
   --snapshot SNAP           take the page maps from SNAP (written by snapshot
                             save) instead of sweeping; the settings saved with
                             it apply, and FILE may be left out (the data file
                             recorded in SNAP is used)
   --json                    machine-readable output where a command offers it
   --help                    show this text
-  --version                 show the version
+  --version                 show the version and the commit it was built from
+
+Wherever a data file is taken, a backup file (.bak: plain, compressed,
+striped or differential) is taken too, told by its content; its data files are
+read from the page images in it, with no copy on disk.
 
 Errors go to standard error as "vantrelsql-cli: PATH: reason" (a missing
 file, a folder, an unreadable, empty or too short file, a file that is no

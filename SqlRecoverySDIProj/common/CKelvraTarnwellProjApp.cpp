@@ -4,7 +4,7 @@
 #include "common/ProgramFolder.h"
 #include "common/UiPort.h"
 
-void CKelvraTarnwellProjApp::loadCollationMap() { ::loadCollationMap(programFolder() / "collation.txt", collationMap); }
+void CKelvraTarnwellProjApp::loadCollationMap() { ::loadCollationMap(shippedFile("collation.txt"), collationMap); }
 
 void CKelvraTarnwellProjApp::loadCollationMapFrom(const std::u16string& folder) {
   ::loadCollationMap(pathOf(folder) / "collation.txt", collationMap);

@@ -1,6 +1,6 @@
 #pragma once
 // The collation table: collation id -> (name, code page), read once at start
-// from "collation.txt" beside the program.
+// from "collation.txt" shipped with the programs (common/ProgramFolder.h).
 
 #include <cstdint>
 #include <filesystem>

@@ -16,8 +16,6 @@
 #include <optional>
 
 #include "common/CKelvraTarnwellProjApp.h"
-#include "common/PathText.h"
-#include "common/ProgramFolder.h"
 #include "export/database/CSQLInfoEnumerator.h"
 #include "export/database/OdbcDataAccess.h"
 #include "export/database/ProviderDrivers.h"
@@ -233,7 +231,10 @@ void CMainFrame::runCommand(int command) {
         if (!commands_->mayStartOperation()) return;
         const QString path =
             chooseFile(QStringLiteral("Load Snapshot"), QStringLiteral(".VNTMDB Files (*.MDBVNT)"), false, {});
-        if (!path.isEmpty()) workspace_->startSnapshotRun(core(path), pathText(programFolder()));
+        // The log goes where the open dialog last put it, else to the desktop
+        // folder: the program's own folder is read-only once installed.
+        if (!path.isEmpty())
+          workspace_->startSnapshotRun(core(path), app_.logFolder.empty() ? core(defaultLogFolder()) : app_.logFolder);
       });
       break;
     case kCmdSaveSnapshot:
@@ -331,12 +332,18 @@ void CMainFrame::saveCommand() {
   whileWaiting([this] { save_->start(dataAccess_); });
 }
 
-void CMainFrame::fillOpenSettings(const QString& dataFile) {
-  // The log goes to the desktop folder (created when missing), standard mode.
+QString CMainFrame::defaultLogFolder() {
+  // The desktop folder (created when missing), else the home folder.
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
   QDir().mkpath(folder);
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder;
+}
+
+void CMainFrame::fillOpenSettings(const QString& dataFile) {
+  // The log goes to the default folder, standard mode.
+  const QString folder = defaultLogFolder();
   app_.dataFilePath = core(QFileInfo(dataFile).absoluteFilePath());
   app_.logFolder = core(folder);
   app_.recoveryMode = kStandardRecovery;

@@ -110,6 +110,7 @@ class CMainFrame : public QMainWindow {
   bool defaultOpenSettings();
   void saveCommand();
   void fillOpenSettings(const QString& dataFile);
+  static QString defaultLogFolder();
   QString defaultChooseFile(const QString& title, const QString& filter, bool forSaving, const QString& proposed);
   QUrl helpPage() const;
 

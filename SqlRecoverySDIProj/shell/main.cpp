@@ -6,16 +6,37 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
+#include "common/BuildInfo.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/ShellScript.h"
 #include "shell/ShellSettings.h"
 
 int main(int argc, char** argv) {
+  // Answered before Qt starts, so that they work without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("vantrelsql %s (commit %s)\n", buildVersion(), buildCommit());
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf(
+          "Usage: vantrelsql [DATAFILE]\n"
+          "The desktop program: opens DATAFILE (.mdf, .ndf or .bak) when given.\n"
+          "  --script FILE  drive the program through the commands in FILE\n"
+          "  --help         show this text\n"
+          "  --version      show the version and the commit it was built from\n"
+          "See vantrelsql(1) and vantrelsql-cli(1).\n");
+      return 0;
+    }
+  }
   QApplication qapp(argc, argv);
   QCoreApplication::setOrganizationName(shellsettings::kSettingsRoot);
   QCoreApplication::setApplicationName(shellsettings::kApplicationName);
+  // Ties the windows to the installed desktop entry (its icon and name).
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.vantrelsql.VantrelSQL"));
 
   // vantrelsql [DATAFILE.mdf]: a data file named on the command line is
   // opened at once. A script for the screenshot and GUI checks: --script

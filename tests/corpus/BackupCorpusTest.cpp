@@ -74,7 +74,7 @@ TEST(BackupCorpus, EveryPlacedPageImageVerifiesAndEveryBackupGivesAClearAccount)
   for (const auto& row : manifest()) {
     SCOPED_TRACE(row.name);
     std::string error;
-    auto db = BackupDatabase::open({pathOfBackup(row.name)}, BackupChoice{}, error);
+    auto db = BackupDatabase::open({pathOfBackup(row.name)}, BackupChoice{0, true}, error);
     const bool logOnly = row.kinds.find("log") != std::string::npos && row.kinds.find("full") == std::string::npos &&
                          row.kinds.find("diff") == std::string::npos;
     if (logOnly) {

@@ -91,6 +91,15 @@ void cutToDeclaredLength(std::u16string& v, int t, const MaterializedColumn& cel
 
 // An empty binary value is "0x": any quoted placeholder would be stored as
 // the bytes of its characters.
+bool isClrType(int t) { return t == tc::kHierarchyId || t == tc::kGeometry || t == tc::kGeography; }
+
+// A binary literal ("0x..," or a side-file load) cast to its CLR type.
+std::u16string clrLiteral(std::u16string binary, int t) {
+  if (!binary.empty() && binary.back() == u',') binary.pop_back();
+  const char16_t* name = t == tc::kHierarchyId ? u"hierarchyid" : t == tc::kGeometry ? u"geometry" : u"geography";
+  return u"CAST(" + binary + u" AS " + name + u"),";
+}
+
 std::u16string binaryLiteral(const std::u16string& v, const LiteralContext& context) {
   if (context.sideFiles && v.find(u'\\') != std::u16string::npos)
     return u"(Select * from OPENROWSET(BULK N'$(DIR)" + quotedBody(v) + u"',SINGLE_BLOB) as Image),";
@@ -339,6 +348,8 @@ std::u16string SqlLiteral(const MaterializedColumn& cell, const LiteralContext& 
     if (!cell.column().isPrimaryKey) {
       if (cell.isNull) return u"NULL,";
       if (isNumeric(t)) return u"0,";
+      // An empty hierarchyid is the root node, a value like any other.
+      if (isClrType(t)) return clrLiteral(u"0x,", t);
       if (t == tc::kBinary || t == tc::kVarBinary || t == tc::kImage) return u"0x,";
       return u"'',";
     }
@@ -360,6 +371,9 @@ std::u16string SqlLiteral(const MaterializedColumn& cell, const LiteralContext& 
   if (isQuoted(t)) return quotedForReplay(v, isUnicode(t) || hasNonAscii(v)) + u",";
   if (t == tc::kBinary || t == tc::kVarBinary || t == tc::kImage) return binaryLiteral(v, context);
   if (t == tc::kSqlVariant) return variantText(v);
-  if (t == tc::kHierarchyId) return u"DEFAULT,";
+  // hierarchyid, geometry and geography are written as their bytes, which
+  // the server casts back to the type (a DEFAULT or NULL here would lose
+  // the value).
+  if (isClrType(t)) return clrLiteral(binaryLiteral(v, context), t);
   return u"NULL,";
 }

@@ -1,7 +1,9 @@
 // vantrelsql-make-images FOLDER: draws the program's own images (ribbon
 // buttons, tree node kinds, pager arrows, splash picture, About banner) as
-// PNG files into FOLDER. The results are committed beside this source; run
-// scripts/make-images.sh after changing a drawing here.
+// PNG files into FOLDER, and the program's icon for the desktop menu at the
+// sizes of the icon theme into FOLDER/icons/NxN/vantrelsql.png. The results
+// are committed beside this source; run scripts/make-images.sh after
+// changing a drawing here.
 
 #include <QApplication>
 #include <QDir>
@@ -267,6 +269,20 @@ QImage banner() {
   return img;
 }
 
+// The program's icon at size x size pixels: the database with the check
+// mark (as the window's own image), drawn on a 32-pixel grid scaled to the
+// size, so that every size is drawn sharp rather than scaled from a picture.
+QImage programIcon(int size) {
+  QImage img = canvas(size, size);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 32.0, size / 32.0);
+  cylinder(p, QRectF(5, 2, 22, 28), QColor(200, 60, 50));
+  p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPolyline(QPolygonF({QPointF(10, 17), QPointF(15, 22), QPointF(23, 11)}));
+  return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,5 +304,9 @@ int main(int argc, char** argv) {
   }
   ok = save(splash(), dir.filePath("splash.png")) && ok;
   ok = save(banner(), dir.filePath("banner.png")) && ok;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QString sub = QStringLiteral("icons/%1x%1").arg(size);
+    ok = dir.mkpath(sub) && save(programIcon(size), dir.filePath(sub + "/vantrelsql.png")) && ok;
+  }
   return ok ? 0 : 1;
 }

@@ -94,8 +94,14 @@ TEST(SqlLiteral, ValuesOfEveryKind) {
       {cell(tc::kChar, u"café  ", u"char(6)"), u"N'café  ',"},
       {cell(tc::kText, u"Привет"), u"N'Привет',"},
       {cell(tc::kVarChar, u"plain ~ascii", u"varchar(20)"), u"'plain ~ascii',"},
-      {cell(tc::kHierarchyId, u"0x58"), u"DEFAULT,"},
-      {cell(tc::kGeography, u"0x01"), u"NULL,"},
+      // CLR values keep their bytes and their type; the root hierarchyid has
+      // no bytes and is a value, not a NULL.
+      {cell(tc::kHierarchyId, u"0x58"), u"CAST(0x58 AS hierarchyid),"},
+      {cell(tc::kHierarchyId, u""), u"CAST(0x AS hierarchyid),"},
+      {cell(tc::kGeometry, u"", u"", true), u"NULL,"},
+      {cell(tc::kGeography, u"0xE610000001140000000000000000"), u"CAST(0xE610000001140000000000000000 AS geography),"},
+      {cell(tc::kGeometry, u"\\Shapes\\1_shape"),
+       u"CAST((Select * from OPENROWSET(BULK N'$(DIR)\\Shapes\\1_shape',SINGLE_BLOB) as Image) AS geometry),"},
       {cell(tc::kBit, u"True"), u"'True',"},
   };
   for (const LiteralCase& c : cases)

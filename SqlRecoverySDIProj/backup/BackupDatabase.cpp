@@ -203,12 +203,12 @@ bool BackupDatabase::build(const BackupChoice& choice, std::string& error, const
 
   std::string placed = "pages placed: " + std::to_string(index_->placedPages()) + " (from " +
                        std::to_string(counts_.slots) + " page images: " + std::to_string(counts_.empty) + " empty, " +
-                       std::to_string(counts_.misplaced) + " not at their place, " +
-                       std::to_string(counts_.replaced) + " sent again";
+                       std::to_string(counts_.misplaced) + " not at their place, " + std::to_string(counts_.replaced) +
+                       " sent again";
   if (choice.verifyPages)
     placed += "; checksums " + std::to_string(counts_.checksumGood) + " good, " + std::to_string(counts_.checksumBad) +
-              " bad; torn-page bits " + std::to_string(counts_.tornGood) + " good, " +
-              std::to_string(counts_.tornBad) + " bad";
+              " bad; torn-page bits " + std::to_string(counts_.tornGood) + " good, " + std::to_string(counts_.tornBad) +
+              " bad";
   account_.insert(account_.begin(), placed + ")");
   if (index_->placedPages() == 0) {
     error = narrow(inputs_.front().path) + ": the backup holds no page that can be placed";

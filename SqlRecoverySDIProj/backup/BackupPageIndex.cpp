@@ -25,12 +25,23 @@ std::uint64_t extentKey(std::int16_t fileId, std::int32_t pageId) {
   return (std::uint64_t(std::uint16_t(fileId)) << 32) | std::uint32_t(pageId / std::int32_t(kExtentPages));
 }
 
+// Only the three header fields that name the page are read: the whole
+// header decoder formats texts no placing needs, for every page of the
+// backup.
+constexpr std::size_t kHeaderVersionAt = 0;
+constexpr std::size_t kPageIdAt = 32;
+constexpr std::size_t kFileIdAt = 36;
+constexpr std::uint8_t kHeaderVersion = 1;
+
 Named namedPlace(std::span<const std::uint8_t> image) {
-  auto h = peekPageHeader(image);
-  if (!h || h->headerVersion != 1 || h->pageIdFileId <= 0 || h->pageId < 0) return {};
+  ByteView v(image.data(), image.size());
+  const auto version = v.u8(kHeaderVersionAt);
+  const auto pageId = v.i32(kPageIdAt);
+  const auto fileId = v.i16(kFileIdAt);
   // An empty image the server writes for a page it never formatted names
   // page 0 of file 0; a real page 0 names its file.
-  return {h->pageIdFileId, h->pageId};
+  if (!version || *version != kHeaderVersion || !pageId || !fileId || *fileId <= 0 || *pageId < 0) return {};
+  return {*fileId, *pageId};
 }
 
 // Picks, for each extent, the candidate key that keeps the extents strictly
@@ -90,11 +101,14 @@ PlacementCounts BackupPageIndex::add(const ByteSource& stream, std::uint32_t sou
     // First what every slot names, then which extents keep the order.
     std::vector<Named> named(run.slots);
     std::vector<PageProtection> protection(run.slots, PageProtection::None);
+    // Whole blocks are read even when only the headers are wanted: one read
+    // of 1 MiB costs less than 128 reads of a header each.
     for (std::uint64_t first = 0; first < run.slots; first += kBlockExtents * kExtentPages) {
       if (stop != nullptr && stop->load() != 0) return counts;
       const std::uint64_t n = std::min<std::uint64_t>(kBlockExtents * kExtentPages, run.slots - first);
-      block.assign(n * kPageSize, 0);
-      stream.readAt(run.offset + first * kPageSize, block.data(), block.size());
+      block.resize(n * kPageSize);
+      const std::size_t got = stream.readAt(run.offset + first * kPageSize, block.data(), block.size());
+      std::fill(block.begin() + std::ptrdiff_t(std::min(got, block.size())), block.end(), std::uint8_t{0});
       for (std::uint64_t i = 0; i < n; ++i) {
         std::span<const std::uint8_t> image(block.data() + i * kPageSize, kPageSize);
         named[first + i] = namedPlace(image);

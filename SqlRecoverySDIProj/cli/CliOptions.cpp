@@ -77,6 +77,9 @@ CliOptions parseCliOptions(int argc, const char* const* argv, CKelvraTarnwellPro
       } else {
         app.backupSetNumber = static_cast<int>(v);
       }
+    } else if (a == "--ndf" || a == "--ndf-folder") {
+      std::string f = value(a == "--ndf" ? "a secondary data file" : "a folder");
+      if (!f.empty()) app.secondaryPaths.push_back(wide::fromUtf8(f));
     } else if (a == "--backup-file") {
       std::string f = value("a backup file");
       if (!f.empty()) app.backupPartnerPaths.push_back(wide::fromUtf8(f));
@@ -239,6 +242,13 @@ Global options:
   --ansi-codepage N         code page for 8-bit text without a known collation
                             (default: the database's, else 1252)
   --log-folder DIR          write the run's UTF-16 log file into DIR
+  --ndf FILE                a secondary data file of the database, wherever it is
+                            and whatever it is called (repeatable); each is
+                            matched to its file id by its own pages. Without
+                            --ndf or --ndf-folder the .ndf files beside FILE
+                            are used
+  --ndf-folder DIR          every data file in DIR is tried as --ndf
+                            (repeatable)
   --backup-file BAK         when FILE is a backup: another file of it (a further
                             stripe, or the full backup a differential FILE
                             applies to, or a differential over a full FILE);

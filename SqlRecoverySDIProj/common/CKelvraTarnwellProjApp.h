@@ -38,6 +38,10 @@ class CKelvraTarnwellProjApp {
   // full set).
   std::vector<std::u16string> backupPartnerPaths;
   int backupSetNumber = 0;
+  // Secondary data files (or folders of them) named by the user, wherever
+  // they are: matched to their file ids by their pages. Empty: the files
+  // beside the primary one are looked for as before.
+  std::vector<std::u16string> secondaryPaths;
   std::uint8_t LegacyLayout = 0;  // catalog in the 7.0/2000 layout
   std::u16string versionText;
   std::u16string collationName;

@@ -4,12 +4,20 @@
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/UiPort.h"
 #include "common/WideText.h"
+#include "workflow/NamedSecondaryFiles.h"
 
 std::unique_ptr<DatabaseFile> openNamedDatabase(const std::u16string& path, UiPort& ui, CKelvraTarnwellProjApp& app,
                                                 std::uint8_t scanMode, const MapLoader& loadMaps) {
   auto source = openFileByteSource(path);
-  if (!source || !BackupDatabase::looksLikeBackup(*source))
-    return openDatabaseFile(std::move(source), path, ui, app, scanMode, loadMaps);
+  if (!source || !BackupDatabase::looksLikeBackup(*source)) {
+    auto file = openDatabaseFile(std::move(source), path, ui, app, scanMode, loadMaps);
+    if (!app.secondaryPaths.empty()) {
+      auto named = std::make_shared<NamedSecondaryFiles>(app.secondaryPaths);
+      for (const auto& line : named->skipped()) ui.logLine(u"Secondary file left out: " + line);
+      file->secondarySources = std::move(named);
+    }
+    return file;
+  }
 
   std::vector<std::pair<std::u16string, std::unique_ptr<ByteSource>>> files;
   files.emplace_back(path, std::move(source));

@@ -39,9 +39,9 @@ _vantrelsql_cli() {
   local commands="info page tables schema module rows dump report snapshot backup
     export-scripts export-csv export-sqlite export-db"
   local globals="--mode --show-deleted --deep-scan --collation --ansi-codepage --log-folder
-    --snapshot --backup-set --backup-file --json --help --version"
+    --snapshot --backup-set --backup-file --ndf --ndf-folder --json --help --version"
   # Global options that take a value.
-  local valued="--mode|--collation|--ansi-codepage|--log-folder|--snapshot|--backup-set|--backup-file"
+  local valued="--mode|--collation|--ansi-codepage|--log-folder|--snapshot|--backup-set|--backup-file|--ndf|--ndf-folder"
 
   # The command, its arguments so far (options left out), and what the
   # file's names are asked with (the global options that change them).
@@ -52,7 +52,7 @@ _vantrelsql_cli() {
     if [[ -z $command ]]; then
       if [[ $w == @($valued) ]]; then
         case $w in
-          --mode | --collation | --ansi-codepage | --snapshot | --backup-set | --backup-file)
+          --mode | --collation | --ansi-codepage | --snapshot | --backup-set | --backup-file | --ndf | --ndf-folder)
             query+=("$w" "${words[i + 1]}") ;;
         esac
         ((i++))
@@ -77,7 +77,8 @@ _vantrelsql_cli() {
     --encoding) mapfile -t COMPREPLY < <(compgen -W "utf8 utf8-bom utf16le" -- "$cur"); return ;;
     --log-folder) _filedir -d; return ;;
     --snapshot) _filedir '@(MDBVNT|mdbvnt)'; return ;;
-    --backup-file) _filedir; return ;;
+    --backup-file | --ndf) _filedir; return ;;
+    --ndf-folder) _filedir -d; return ;;
     --collation)
       # Where the program finds it: beside itself, in ../share/vantrelsql,
       # or where the packages put it.

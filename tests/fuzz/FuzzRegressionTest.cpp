@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "fuzz/BackupFuzzTargets.h"
 #include "fuzz/FileFuzzTargets.h"
 #include "fuzz/FuzzTargets.h"
 #include "fuzz/PageFileMutator.h"
@@ -54,6 +55,9 @@ const std::map<std::string, Entry>& targets() {
       {"lob_tree", &fuzztargets::lobTree},
       {"catalog_pages", [](const std::uint8_t* d, std::size_t n) { (void)fuzztargets::catalogPages(d, n); }},
       {"file_rows", [](const std::uint8_t* d, std::size_t n) { (void)fuzztargets::fileRows(d, n); }},
+      {"xpress", &fuzztargets::xpressStream},
+      {"compressed_backup", &fuzztargets::compressedBackup},
+      {"backup_tape", &fuzztargets::backupTape},
       {"snapshot",
        [](const std::uint8_t* d, std::size_t n) {
          if (fuzztargets::snapshotBaseFile().empty())

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TsqlLiteralEvaluator.h"
 #include "common/TypeClass.h"
 #include "common/WideText.h"
 #include "export/scripts/SqlLiteral.h"
@@ -186,3 +187,41 @@ TEST(SqlLiteral, SideFilePathOnlyDuringTheScriptExport) {
 }
 
 }  // namespace
+
+// hierarchyid, geometry and geography values replay to their own bytes:
+// NULL stays NULL, the empty root hierarchyid stays a value, and a long
+// shape keeps every byte.
+TEST(SqlLiteral, ClrValuesReplayToTheirBytes) {
+  LiteralContext context;
+  context.sideFiles = false;
+  std::u16string longShape = u"0xE6100000010403";
+  for (int i = 0; i < 9000; ++i) longShape += (i % 2) ? u"A7" : u"3C";
+  struct Case {
+    int type;
+    std::u16string value;
+    bool isNull;
+  };
+  const Case cases[] = {{tc::kHierarchyId, u"0x58", false},
+                        {tc::kHierarchyId, u"", false},
+                        {tc::kGeometry, u"", true},
+                        {tc::kGeography, longShape, false},
+                        {tc::kGeometry, longShape, false}};
+  for (const Case& c : cases) {
+    const MaterializedColumn in = cell(c.type, c.value.c_str(), u"", c.isNull);
+    std::u16string literal = SqlLiteral(in, context);
+    literal.pop_back();  // the comma after the value
+    const std::u16string statement = u"insert into t values(" + literal + u")";
+    tsqleval::Parser parser(statement, {});
+    const auto rows = parser.rows();
+    ASSERT_EQ(rows.size(), 1u) << parser.parseError;
+    ASSERT_EQ(rows[0].size(), 1u);
+    const tsqleval::Outcome& out = rows[0][0];
+    ASSERT_TRUE(out.value.has_value()) << out.error;
+    if (c.isNull) {
+      EXPECT_EQ(out.value->kind, tsqleval::Value::Kind::Null);
+      continue;
+    }
+    EXPECT_EQ(out.value->kind, tsqleval::Value::Kind::Typed);
+    EXPECT_EQ(out.value->text, c.value.empty() ? u"0x" : c.value);
+  }
+}

@@ -159,7 +159,10 @@ inline Outcome convert(const Value& v, const Type& type) {
   }
   std::u16string text = v.text;
   if (v.kind == Value::Kind::Binary) {
-    if (n == u"binary" || n == u"varbinary" || n == u"image" || n == u"timestamp") {
+    // The CLR types (hierarchyid, geometry, geography) are read from their
+    // serialized bytes, as the server reads them.
+    if (n == u"binary" || n == u"varbinary" || n == u"image" || n == u"timestamp" || n == u"hierarchyid" ||
+        n == u"geometry" || n == u"geography") {
       std::vector<std::uint8_t> bytes = v.bytes;
       if (n == u"binary") bytes.resize(static_cast<std::size_t>(type.length), 0);
       r.text = hexOf(bytes);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "common/CKelvraTarnwellProjApp.h"
@@ -84,14 +85,14 @@ void DatabaseFile::sweepSecondaryFiles(std::vector<SecondaryFile>& entries) {
   const std::u16string folder = folderOf(path);
   PageMap noIam;
 
-  if (secondarySources) {
-    // The files are served by id; the table's names and paths stay as the
-    // database recorded them.
-    if (entries.empty()) entries = secondarySources->secondaryFiles();
+  // Each entry of the table is registered and swept from where its bytes
+  // come from: a source that serves files by id (a backup, files the user
+  // named), or the file beside the primary one.
+  auto sweepEach = [&](const std::function<std::unique_ptr<ByteSource>(SecondaryFile&)>& open) {
     for (auto& entry : entries) {
       if (app_.stopRequested.load()) break;
       if (entry.fileId <= 1) continue;
-      auto src = secondarySources->openSecondary(entry.fileId);
+      auto src = open(entry);
       if (!src) continue;
       fillGeometry(entry, *src);
       secondaryFiles[entry.fileId] = entry;
@@ -100,6 +101,12 @@ void DatabaseFile::sweepSecondaryFiles(std::vector<SecondaryFile>& entries) {
       SweepFiling filing{systemobjects::kSecondary, false, entry.fileId};
       sweepPages(*src, entry.baseOffset, entry.pageCount, filing, SweepMaps{systemPages, dataPages, noIam}, ui_, app_);
     }
+  };
+
+  if (secondarySources) {
+    // The table's names and paths stay as the database recorded them.
+    if (entries.empty()) entries = secondarySources->secondaryFiles();
+    sweepEach([&](SecondaryFile& entry) { return secondarySources->openSecondary(entry.fileId); });
     return;
   }
 
@@ -111,18 +118,7 @@ void DatabaseFile::sweepSecondaryFiles(std::vector<SecondaryFile>& entries) {
       std::u16string stem = dot == std::u16string::npos ? name : name.substr(0, dot);
       entry.physicalPath = folder + (stem.empty() ? name : stem + u".ndf");
     }
-    for (auto& entry : entries) {
-      if (app_.stopRequested.load()) break;
-      if (entry.fileId <= 1) continue;
-      auto src = openBeside(*this, entry.physicalPath);
-      if (!src) continue;
-      fillGeometry(entry, *src);
-      secondaryFiles[entry.fileId] = entry;
-      ui_.progressRange(0, progressValue(entry.pageCount));
-      ui_.progressPosition(0);
-      SweepFiling filing{systemobjects::kSecondary, false, entry.fileId};
-      sweepPages(*src, entry.baseOffset, entry.pageCount, filing, SweepMaps{systemPages, dataPages, noIam}, ui_, app_);
-    }
+    sweepEach([&](SecondaryFile& entry) { return openBeside(*this, entry.physicalPath); });
     return;
   }
 

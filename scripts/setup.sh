@@ -12,6 +12,7 @@ set -euo pipefail
 BUILD=(
   build-essential g++ cmake ninja-build pkg-config git
   libicu-dev
+  libssl-dev
   qt6-base-dev
   unixodbc-dev
   libsqlite3-dev

@@ -13,6 +13,7 @@
 #include "cli/CliCommands.h"
 #include "cli/JsonText.h"
 #include "common/CKelvraTarnwellProjApp.h"
+#include "common/OutputFile.h"
 #include "common/PathText.h"
 #include "common/WideText.h"
 #include "engine/PageGeometry.h"
@@ -199,28 +200,22 @@ int extractCommand(CliContext& ctx, std::vector<std::string> files) {
     if (name.empty()) name = stem + "_" + std::to_string(id) + (id == 1 ? ".mdf" : ".ndf");
     used.push_back(name);
     const auto target = pathOf(wide::fromUtf8(outDir)) / pathOf(wide::fromUtf8(name));
-    auto tmp = target;
-    tmp += ".part";
     auto source = db->openFile(id);
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    // Under its partial name until every page is in.
+    OutputFile out;
+    if (!out.open(target)) return reportOutputFailure(ctx, *out.error());
     std::vector<std::uint8_t> buffer(std::size_t(128) * page::kSize);
-    for (std::uint64_t at = 0; out && source && at < source->size(); at += buffer.size()) {
+    for (std::uint64_t at = 0; out.ok() && source && at < source->size(); at += buffer.size()) {
       const std::size_t n = source->readAt(at, buffer.data(), buffer.size());
-      out.write(reinterpret_cast<const char*>(buffer.data()), static_cast<std::streamsize>(n));
+      out.write(buffer.data(), n);
       if (ctx.app.stopRequested.load()) break;
     }
-    out.close();
-    if (!out || ctx.app.stopRequested.load()) {
-      std::filesystem::remove(tmp, ec);
-      ctx.err << "vantrelsql-cli: " << wide::toUtf8(pathText(target)) << ": "
-              << (ctx.app.stopRequested.load() ? "stopped" : "cannot be written") << "\n";
+    if (ctx.app.stopRequested.load()) {
+      out.discard();
+      ctx.err << "vantrelsql-cli: " << wide::toUtf8(pathText(target)) << ": stopped\n";
       return 1;
     }
-    std::filesystem::rename(tmp, target, ec);
-    if (ec) {
-      ctx.err << "vantrelsql-cli: " << wide::toUtf8(pathText(target)) << ": " << ec.message() << "\n";
-      return 1;
-    }
+    if (!out.commit()) return reportOutputFailure(ctx, *out.error());
     ctx.out << "file " << id << ": " << wide::toUtf8(pathText(target)) << " ("
             << (source ? source->size() / page::kSize : 0) << " pages)\n";
   }

@@ -2,13 +2,20 @@
 // The command line's entry and its commands. Each command reads the parsed
 // options and returns the process exit status.
 
+#include <cstddef>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "cli/CliOptions.h"
 
 class CKelvraTarnwellProjApp;
 class DamageReport;
 class UiPort;
+struct OutputError;
+
+// The exit status of a command whose output could not be written.
+inline constexpr int kExitWriteFailed = 3;
 
 struct CliContext {
   CKelvraTarnwellProjApp& app;
@@ -22,6 +29,12 @@ struct CliContext {
 // The one line an export prints at its end when damage made it skip
 // anything; the run's log file gets it too.
 void reportDamage(CliContext& ctx, UiPort& ui, const DamageReport& damage);
+
+// "vantrelsql-cli: PATH: reason" on err; returns kExitWriteFailed.
+int reportOutputFailure(CliContext& ctx, const OutputError& error);
+// The line of a stopped export: by which signal, and the tables it
+// completed of total.
+void reportStopped(CliContext& ctx, const std::vector<std::string>& completed, std::size_t total);
 
 // Progress bars are drawn when err is the process's standard error and that
 // is a terminal; the second form says whether to draw them.

@@ -6,6 +6,9 @@
 #include "cli/CliUiPort.h"
 #include "common/BuildInfo.h"
 #include "common/CKelvraTarnwellProjApp.h"
+#include "common/OutputStream.h"
+#include "common/Provenance.h"
+#include "common/StopSignals.h"
 #include "common/WideText.h"
 #include "snapshot/SnapshotFile.h"
 
@@ -69,5 +72,52 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
   }
   CliContext ctx{app, options, out, err, progress};
-  return it->second(ctx);
+  Provenance& provenance = app.provenance;
+  provenance.version = buildVersion();
+  provenance.commit = buildCommit();
+  provenance.started = isoUtcNow();
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    provenance.command += (i > 1 ? " " : "") + word;
+    if (word.size() > 1 && word[0] == '-') provenance.options.push_back(word);
+  }
+  stopsignals::install(app.stopRequested);
+  int status = it->second(ctx);
+  stopsignals::uninstall();
+  // What went to standard output is checked once at the end (a reader that
+  // closes the pipe early ends the program through SIGPIPE, quietly).
+  out.flush();
+  if (!out) {
+    const OutputFile* file = outputFileOf(out);
+    const std::string reason = file != nullptr && file->error() ? file->error()->reason : "write error";
+    err << "vantrelsql-cli: standard output: " << reason << "\n";
+    if (status == 0) status = kExitWriteFailed;
+  }
+  if (const int signal = stopsignals::received(); signal != 0) status = stopsignals::exitStatusFor(signal);
+  // The log ends with where its results came from.
+  if (app.logFile.isOpen()) {
+    if (provenance.finished.empty()) provenance.finished = isoUtcNow();
+    provenance.count("exitStatus", status);
+    std::u16string lines;
+    for (char16_t c : wide::fromUtf8(provenance.toLines("")))
+      lines += c == u'\n' ? std::u16string(u"\r\n") : std::u16string(1, c);
+    app.logFile.write(u"\r\n" + lines);
+  }
+  // The log is best-effort: its failure is said once, and changes nothing.
+  if (const auto& failure = app.logFile.failure())
+    err << "vantrelsql-cli: " << failure->path << ": " << failure->reason << " (the log file is incomplete)\n";
+  return status;
+}
+
+int reportOutputFailure(CliContext& ctx, const OutputError& error) {
+  ctx.err << "vantrelsql-cli: " << error.path << ": " << error.reason << "\n";
+  return kExitWriteFailed;
+}
+
+void reportStopped(CliContext& ctx, const std::vector<std::string>& completed, std::size_t total) {
+  const int signal = stopsignals::received();
+  ctx.err << "vantrelsql-cli: stopped" << (signal != 0 ? std::string(" by ") + stopsignals::nameOf(signal) : "") << "; "
+          << completed.size() << " of " << total << " tables completed";
+  for (std::size_t i = 0; i < completed.size(); ++i) ctx.err << (i == 0 ? ": " : ", ") << completed[i];
+  ctx.err << "\n";
 }

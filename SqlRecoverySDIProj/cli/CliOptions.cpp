@@ -269,8 +269,15 @@ read from the page images in it, with no copy on disk.
 
 Errors go to standard error as "vantrelsql-cli: PATH: reason" (a missing
 file, a folder, an unreadable, empty or too short file, a file that is no
-database).
+database, an output that cannot be written: "No space left on device").
+Every output file is written under NAME.partial and renamed when complete, so
+a file under its own name is a finished one; a script folder with
+mainsqlscript.bat and a dump folder with tables.tsv are finished exports.
+Ctrl-C or SIGTERM stops a command at the next page; what is cut is removed,
+and the completed tables are named.
 Exit status: 0 on success, 1 when the file cannot be opened or is no database
-or an export fails, 2 on a malformed command line.
+or an export fails, 2 on a malformed command line, 3 when an output cannot be
+written (the first failure is named), 130 after Ctrl-C (SIGINT), 143 after
+SIGTERM.
 )";
 }

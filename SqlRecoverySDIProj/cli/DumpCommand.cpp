@@ -35,10 +35,13 @@ int runDumpCommand(CliContext& ctx) {
   CliProgressBar bar(ctx.err, ctx.progress);
   // Held back until the bar is gone from the line.
   std::ostringstream problems;
+  tabledump::DumpOutcome outcome;
   const bool written = tabledump::dumpDatabase(
       *session.file, *session.catalog, ctx.app, words[1], problems, &damage, withOrigin,
-      [&bar](int done, int total, std::int64_t rows) { bar.update(done, total, rows); }, skipSuspect);
+      [&bar](int done, int total, std::int64_t rows) { bar.update(done, total, rows); }, skipSuspect, 0, &outcome);
   bar.clear();
   ctx.err << problems.str();
-  return written ? 0 : 1;
+  if (written) return 0;
+  if (outcome.error || outcome.stopped) reportStopped(ctx, outcome.completed, outcome.tablesTotal);
+  return outcome.error ? kExitWriteFailed : 1;
 }

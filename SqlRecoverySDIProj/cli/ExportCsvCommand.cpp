@@ -15,7 +15,9 @@
 #include "cli/SideBySideTables.h"
 #include "cli/TableDump.h"
 #include "common/CKelvraTarnwellProjApp.h"
+#include "common/OutputFile.h"
 #include "common/PathText.h"
+#include "common/Provenance.h"
 #include "common/WideText.h"
 #include "engine/DamageReport.h"
 #include "export/scripts/CsvExport.h"
@@ -85,6 +87,7 @@ int runExportCsvCommand(CliContext& ctx) {
     TableDefinition definition;
     std::optional<std::int64_t> rows;
     std::int64_t deleted = 0;
+    std::optional<OutputError> error;
   };
   std::vector<Table> chosen;
   std::vector<std::u16string> used;
@@ -94,10 +97,11 @@ int runExportCsvCommand(CliContext& ctx) {
     for (int n = 2; std::find(used.begin(), used.end(), name) != used.end(); ++n)
       name = safeFileName(object.name) + u"_" + wide::number(n);
     used.push_back(name);
-    chosen.push_back(Table{object, joinPathText(folder, name + u".csv"), TableDefinition(), std::nullopt, 0});
+    chosen.push_back(Table{object, joinPathText(folder, name + u".csv"), TableDefinition(), std::nullopt, 0, {}});
   }
   const int total = static_cast<int>(chosen.size());
   int status = 0;
+  std::vector<std::string> completed;
   CliProgressBar bar(ctx.err, ctx.progress);
   bar.update(0, total, 0);
   // One table at a time on a thread of its own, while this one draws the
@@ -114,9 +118,9 @@ int runExportCsvCommand(CliContext& ctx) {
   };
   run.read = [&](std::size_t index, DamageSink* tableDamage, std::atomic<std::int64_t>& rows) {
     Table& t = chosen[index];
-    t.rows = writeTableCsv(*session.file, *session.catalog, ctx.app, t.definition, t.file, tableDamage, withOrigin,
-                           &t.deleted, format, formatWorkers,
-                           [&rows](std::int64_t n) { rows.store(n, std::memory_order_relaxed); });
+    t.rows = writeTableCsv(
+        *session.file, *session.catalog, ctx.app, t.definition, t.file, tableDamage, withOrigin, &t.deleted, format,
+        formatWorkers, [&rows](std::int64_t n) { rows.store(n, std::memory_order_relaxed); }, &t.error);
     t.definition = TableDefinition();
     rows.store(t.rows.value_or(0));
     return t.rows.has_value();
@@ -125,11 +129,18 @@ int runExportCsvCommand(CliContext& ctx) {
     const Table& t = chosen[index];
     // The bar stands on its own line; output goes where it stood.
     bar.clear();
+    if (t.error) {
+      status = reportOutputFailure(ctx, *t.error);
+      return false;
+    }
+    // A table cut by a stop leaves no file; the run ends with it.
+    if (ctx.app.stopRequested.load() != 0) return false;
     if (!t.rows) {
-      ctx.err << "vantrelsql-cli: " << wide::toUtf8(t.object.name) << ": no columns or the file cannot be written\n";
+      ctx.err << "vantrelsql-cli: " << wide::toUtf8(t.object.name) << ": the table has no columns to write\n";
       status = 1;
       return true;
     }
+    completed.push_back(wide::toUtf8(t.object.name));
     tabledump::TableTotals totals;
     totals.rows = *t.rows;
     totals.deleted = t.deleted;
@@ -140,5 +151,20 @@ int runExportCsvCommand(CliContext& ctx) {
   run.run(chosen.size(), 1, ctx.app.stopRequested, &damage);
   bar.clear();
   reportDamage(ctx, session.ui(), damage);
+  if (status == kExitWriteFailed || ctx.app.stopRequested.load() != 0) {
+    reportStopped(ctx, completed, chosen.size());
+    if (status == 0) status = 1;
+    return status;
+  }
+  Provenance provenance = ctx.app.provenance;
+  provenance.finished = isoUtcNow();
+  provenance.count("tables", static_cast<std::int64_t>(completed.size()));
+  std::int64_t rowsTotal = 0;
+  for (const Table& t : chosen) rowsTotal += t.rows.value_or(0);
+  provenance.count("rows", rowsTotal);
+  provenance.count("damageEntries", static_cast<std::int64_t>(damage.entries().size()));
+  OutputFile origin;
+  if (!origin.open(pathOf(folder) / "recovery.json") || !origin.write(provenance.toJson() + "\n") || !origin.commit())
+    return reportOutputFailure(ctx, *origin.error());
   return status;
 }

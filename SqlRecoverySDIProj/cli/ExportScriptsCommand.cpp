@@ -91,9 +91,18 @@ int runExportScriptsCommand(CliContext& ctx) {
   CliProgressBar bar(ctx.err, ctx.progress);
   session.ui().followTables(&bar, static_cast<int>(selection.checkedObjects(TreeGroup::UserTables).size() +
                                                    selection.checkedObjects(TreeGroup::SystemTables).size()));
-  const std::u16string folder = ScriptExport(job).run();
+  ScriptExport exporter(job);
+  const std::u16string folder = exporter.run();
   session.ui().followTables(nullptr, 0);
   if (folder.empty()) {
+    const ScriptExportOutcome& outcome = exporter.outcome();
+    if (outcome.error || outcome.stopped) {
+      const int status = outcome.error ? reportOutputFailure(ctx, *outcome.error) : 1;
+      std::vector<std::string> completed;
+      for (const std::u16string& name : outcome.completed) completed.push_back(wide::toUtf8(name));
+      reportStopped(ctx, completed, outcome.tablesTotal);
+      return status;
+    }
     ctx.err << "vantrelsql-cli: the scripts could not be written into " << positional[1] << "\n";
     return 1;
   }

@@ -13,6 +13,7 @@
 #include "cli/CliCommands.h"
 #include "cli/JsonText.h"
 #include "common/CKelvraTarnwellProjApp.h"
+#include "common/Provenance.h"
 #include "common/UiPort.h"
 #include "common/WideText.h"
 #include "engine/DamageReport.h"
@@ -75,7 +76,8 @@ void printText(std::ostream& out, const std::string& path, std::int64_t pagesRea
 }
 
 void printJson(std::ostream& out, const std::string& path, std::int64_t pagesRead, const DamageReport& report,
-               const std::vector<TableLine>& tables, const std::map<std::int32_t, std::string>& names) {
+               const std::vector<TableLine>& tables, const std::map<std::int32_t, std::string>& names,
+               const Provenance& provenance) {
   out << "{\"file\":" << jsonString(path) << ",\"pagesRead\":" << pagesRead << ",\"pagesWithDamage\":{";
   bool first = true;
   for (int k = 0; k < kDamageKindCount; ++k) {
@@ -109,7 +111,7 @@ void printJson(std::ostream& out, const std::string& path, std::int64_t pagesRea
         << ",\"offset\":" << (e.byteOffset < 0 ? "null" : std::to_string(e.byteOffset))
         << ",\"detail\":" << jsonString(e.detail) << "}";
   }
-  out << "]}\n";
+  out << "],\"provenance\":" << provenance.toJson() << "}\n";
 }
 
 }  // namespace
@@ -164,9 +166,16 @@ int runReportCommand(CliContext& ctx) {
     tables.push_back(std::move(line));
   }
   for (TableLine& t : tables) t.pagesSkipped = report.pagesSkippedOf(t.objectId);
-  if (json)
-    printJson(ctx.out, words[0], pagesRead, report, tables, names);
-  else
+  Provenance& provenance = ctx.app.provenance;
+  provenance.finished = isoUtcNow();
+  provenance.count("tables", static_cast<std::int64_t>(tables.size()));
+  provenance.count("pagesRead", pagesRead);
+  provenance.count("damageEntries", static_cast<std::int64_t>(report.entries().size()));
+  if (json) {
+    printJson(ctx.out, words[0], pagesRead, report, tables, names, provenance);
+  } else {
     printText(ctx.out, words[0], pagesRead, report, tables, names);
+    ctx.out << "\nProvenance:\n" << provenance.toLines("  ");
+  }
   return 0;
 }

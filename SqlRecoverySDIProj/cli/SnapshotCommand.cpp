@@ -23,9 +23,10 @@ int runSnapshotCommand(CliContext& ctx) {
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(wide::toUtf8(dataPath)), ec);
   const std::u16string recorded = ec ? dataPath : wide::fromUtf8(absolute.string());
-  if (!saveSnapshot(snapshotPath, recorded, session.file->scanMode, ctx.app, *session.file)) {
+  OutputError error;
+  if (!saveSnapshot(snapshotPath, recorded, session.file->scanMode, ctx.app, *session.file, &error)) {
     ctx.err << "Snapshot cannot be saved.\n";
-    return 1;
+    return reportOutputFailure(ctx, error);
   }
   ctx.out << wide::toUtf8(u"Snapshot Saved successfully in path " + snapshotPath) << "\n";
   return 0;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -15,6 +15,8 @@
 #include "catalog/TableDefinition.h"
 #include "cli/SideBySideTables.h"
 #include "common/CKelvraTarnwellProjApp.h"
+#include "common/OutputStream.h"
+#include "common/Provenance.h"
 #include "common/WideText.h"
 #include "engine/DamageReport.h"
 #include "engine/DatabaseFile.h"
@@ -182,6 +184,8 @@ TableTotals writeRows(const DatabaseFile& file, const Catalog& catalog, const Ta
     totals.rows += tally.rows;
     totals.deleted += tally.deleted;
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    // An output that fails ends the walk: nothing more can be written.
+    if (!out) app.stopRequested = 1;
     if (pageDone) pageDone(totals.rows);
   };
   walk.runText(format, write, formatWorkers);
@@ -196,16 +200,28 @@ int formatWorkersFor(int workers) {
 
 bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
                   const std::filesystem::path& folder, std::ostream& err, DamageReport* damage, bool withOrigin,
-                  const DumpProgress& progress, bool skipSuspectPages, int workers) {
+                  const DumpProgress& progress, bool skipSuspectPages, int workers, DumpOutcome* outcome) {
+  DumpOutcome local;
+  DumpOutcome& result = outcome != nullptr ? *outcome : local;
+  result = DumpOutcome();
+  const auto failed = [&](const OutputError& error) {
+    if (!result.error) {
+      result.error = error;
+      err << "vantrelsql-cli: " << error.path << ": " << error.reason << "\n";
+    }
+    return false;
+  };
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  std::ofstream list(folder / "tables.tsv", std::ios::binary | std::ios::trunc);
-  if (!list) {
-    err << "vantrelsql-cli: cannot write " << (folder / "tables.tsv").string() << "\n";
-    return false;
-  }
+  if (!std::filesystem::is_directory(folder, ec))
+    return failed(OutputError{folder.string(), systemErrorText(ec ? ec.value() : ENOTDIR), ec.value()});
+  // The list and the damage report are written last: a folder that holds
+  // tables.tsv is a finished dump, so one left by an earlier run goes now.
+  std::filesystem::remove(folder / "tables.tsv", ec);
+  std::filesystem::remove(folder / "damage.tsv", ec);
+  std::filesystem::remove(folder / "recovery.json", ec);
   const bool deletedShown = app.showDeletedRecords != 0;
-  list << "object_id\tname\tfile\trows\tpages" << (deletedShown ? "\tdeleted\n" : "\n");
+  std::string list = std::string("object_id\tname\tfile\trows\tpages") + (deletedShown ? "\tdeleted\n" : "\n");
 
   // A table's definition is built as a worker takes it up, in table order,
   // and dropped once its rows are written: the definitions of large tables
@@ -215,6 +231,7 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
     std::string stem;
     TableDefinition definition;
     TableTotals totals;
+    std::optional<OutputError> error;
   };
   std::vector<Table> tables;
   std::set<std::string> stems;
@@ -229,13 +246,13 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
     }
   }
   const int tablesTotal = static_cast<int>(tables.size());
+  result.tablesTotal = tables.size();
 
   // One table at a time, on a thread of its own while this one reports
   // progress; its pages are decoded and formatted on the workers. A table
   // takes both processors however the rows are spread over the tables (a
   // database is often one large table and many small ones).
   const int formatWorkers = formatWorkersFor(workers);
-  bool ok = true;
   SideBySideTables run;
   // Under the run's lock: the catalog builds each definition into its one
   // current table (the walks read only their own copy).
@@ -244,31 +261,57 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
     tables[index].definition = std::move(catalog.current);
     catalog.current = TableDefinition();
   };
+  // A table's two files are renamed to their names only once its rows are
+  // all written; a stop or a failure leaves neither.
   run.read = [&](std::size_t index, DamageSink* tableDamage, std::atomic<std::int64_t>& rowsSoFar) {
     Table& t = tables[index];
-    std::ofstream schema(folder / (t.stem + ".schema.tsv"), std::ios::binary | std::ios::trunc);
-    std::ofstream rows(folder / (t.stem + ".rows.tsv"), std::ios::binary | std::ios::trunc);
-    if (!schema || !rows) return false;
-    for (const ColumnDefinition& c : t.definition.columns) schema << schemaLineOf(c) << "\n";
+    OutputFile schema;
+    OutputFile rows;
+    if (!schema.open(folder / (t.stem + ".schema.tsv"))) {
+      t.error = schema.error();
+      return false;
+    }
+    if (!rows.open(folder / (t.stem + ".rows.tsv"))) {
+      t.error = rows.error();
+      return false;
+    }
+    for (const ColumnDefinition& c : t.definition.columns) schema.write(schemaLineOf(c) + "\n");
+    OutputStream rowsOut(rows);
     t.totals = writeRows(
-        file, catalog, t.definition, app, rows, tableDamage, withOrigin,
+        file, catalog, t.definition, app, rowsOut, tableDamage, withOrigin,
         [&rowsSoFar](std::int64_t n) { rowsSoFar.store(n, std::memory_order_relaxed); }, skipSuspectPages,
         formatWorkers);
     rowsSoFar.store(t.totals.rows, std::memory_order_relaxed);
     t.definition = TableDefinition();
+    rowsOut.flush();
+    if (!rows.ok() || !schema.ok()) {
+      t.error = rows.ok() ? schema.error() : rows.error();
+      return false;
+    }
+    if (app.stopRequested.load() != 0) return false;
+    if (!schema.commit()) {
+      t.error = schema.error();
+      return false;
+    }
+    if (!rows.commit()) {
+      t.error = rows.error();
+      std::error_code removed;
+      std::filesystem::remove(folder / (t.stem + ".schema.tsv"), removed);
+      return false;
+    }
     return true;
   };
   run.finish = [&](std::size_t index, bool written) {
     const Table& t = tables[index];
     if (!written) {
-      err << "vantrelsql-cli: cannot write the files of " << t.stem << " in " << folder.string() << "\n";
-      ok = false;
+      if (t.error) failed(*t.error);
       return false;
     }
-    list << t.object.objectId << "\t" << fieldOf(t.object.name) << "\t" << t.stem << "\t" << t.totals.rows << "\t"
-         << t.totals.pages;
-    if (deletedShown) list << "\t" << t.totals.deleted;
-    list << "\n";
+    list += std::to_string(t.object.objectId) + "\t" + fieldOf(t.object.name) + "\t" + t.stem + "\t" +
+            std::to_string(t.totals.rows) + "\t" + std::to_string(t.totals.pages);
+    if (deletedShown) list += "\t" + std::to_string(t.totals.deleted);
+    list += "\n";
+    result.completed.push_back(wide::toUtf8(t.object.name));
     return true;
   };
   if (progress) {
@@ -276,15 +319,31 @@ bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnw
     run.progress = [&](std::size_t done, std::int64_t rows) { progress(static_cast<int>(done), tablesTotal, rows); };
   }
   run.run(tables.size(), 1, app.stopRequested, damage);
-  if (!ok) return false;
-  if (damage != nullptr) {
-    std::ofstream report(folder / "damage.tsv", std::ios::binary | std::ios::trunc);
-    report << damage->toTsv();
-    if (!report) {
-      err << "vantrelsql-cli: cannot write " << (folder / "damage.tsv").string() << "\n";
-      return false;
-    }
+  if (result.error) return false;
+  if (app.stopRequested.load() != 0) {
+    result.stopped = true;
+    return false;
   }
+  // Where the dump came from, with what it counted.
+  Provenance provenance = app.provenance;
+  provenance.finished = isoUtcNow();
+  provenance.count("tables", static_cast<std::int64_t>(result.completed.size()));
+  std::int64_t rowsTotal = 0;
+  for (const Table& t : tables) rowsTotal += t.totals.rows;
+  provenance.count("rows", rowsTotal);
+  if (damage != nullptr) provenance.count("damageEntries", static_cast<std::int64_t>(damage->entries().size()));
+  OutputFile origin;
+  if (!origin.open(folder / "recovery.json") || !origin.write(provenance.toJson() + "\n") || !origin.commit())
+    return failed(*origin.error());
+  if (damage != nullptr) {
+    OutputFile report;
+    if (!report.open(folder / "damage.tsv") || !report.write(provenance.toLines("# ") + damage->toTsv()) ||
+        !report.commit())
+      return failed(*report.error());
+  }
+  OutputFile listFile;
+  if (!listFile.open(folder / "tables.tsv") || !listFile.write(list) || !listFile.commit())
+    return failed(*listFile.error());
   return true;
 }
 

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalog/ColumnDefinition.h"
+#include "common/OutputFile.h"
 #include "rows/MaterializedRow.h"
 
 class Catalog;
@@ -81,8 +83,8 @@ using DumpProgress = std::function<void(int tablesDone, int tablesTotal, std::in
 // Dumps every user table into folder: <stem>.schema.tsv and <stem>.rows.tsv
 // per table (a stem taken already gets "~" and the object id) and
 // tables.tsv; with a damage report, also damage.tsv with its entries
-// (those of the open included). False (with a message on err) when a file
-// cannot be written.
+// (those of the open included). False (with "vantrelsql-cli: PATH: reason"
+// on err) when a file cannot be written.
 // With deleted rows shown, tables.tsv also gives each table's deleted rows.
 // progress (optional) is told on the calling thread, a few times a second
 // and after each table. skipSuspectPages: as for writeRows.
@@ -94,9 +96,24 @@ using DumpProgress = std::function<void(int tablesDone, int tablesTotal, std::in
 // as text: no row crosses, which on a shared cache costs more than the
 // second processor gains. Every file, damage.tsv included, is the same
 // whatever the number of workers.
+//
+// Each file is written under its ".partial" name and renamed when complete;
+// tables.tsv and damage.tsv come last, so a folder with tables.tsv is a
+// finished dump. A stop (the run's stop flag) or a file that cannot be
+// written ends the dump: the table being written leaves nothing, the
+// finished tables stay, and no tables.tsv is written. outcome (optional)
+// says which of these happened and which tables were completed.
+struct DumpOutcome {
+  // The first output that failed ("vantrelsql-cli: PATH: reason" went to err).
+  std::optional<OutputError> error;
+  bool stopped = false;
+  // The names of the tables whose files were completed, in order.
+  std::vector<std::string> completed;
+  std::size_t tablesTotal = 0;
+};
 bool dumpDatabase(const DatabaseFile& file, Catalog& catalog, const CKelvraTarnwellProjApp& app,
                   const std::filesystem::path& folder, std::ostream& err, DamageReport* damage = nullptr,
                   bool withOrigin = false, const DumpProgress& progress = {}, bool skipSuspectPages = false,
-                  int workers = 0);
+                  int workers = 0, DumpOutcome* outcome = nullptr);
 
 }  // namespace tabledump

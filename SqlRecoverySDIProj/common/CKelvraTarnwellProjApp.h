@@ -12,6 +12,7 @@
 #include "common/CollationMap.h"
 #include "common/ExportOptions.h"
 #include "common/LogFile.h"
+#include "common/Provenance.h"
 
 class UiPort;
 
@@ -27,7 +28,9 @@ class CKelvraTarnwellProjApp {
 
   // --- recovery run (busy flag and stop request are shared with workers) ---
   std::atomic<int> processRunning{0};
-  std::atomic<std::uint8_t> stopRequested{0};
+  // Mutable: a writer that holds the run read-only still stops it when its
+  // output fails.
+  mutable std::atomic<std::uint8_t> stopRequested{0};
   // kAdvancedRecovery, or standard (kStandardRecovery; any other value
   // counts as standard too).
   int recoveryMode = 0;
@@ -75,6 +78,9 @@ class CKelvraTarnwellProjApp {
   std::u16string logFolder;
   std::u16string logFilePath;
   LogFile logFile;
+  // Where this run's results come from: program, options, input files
+  // with their hashes, times, counts.
+  Provenance provenance;
   int outputLineCounter = 0;
 
   // Loads collation.txt from the given folder (default: where it ships with

@@ -1,5 +1,6 @@
 #include "common/LogFile.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "common/WideText.h"
@@ -12,8 +13,13 @@ std::u16string LogFile::fileNameFor(const std::tm& t) {
          u".txt";
 }
 
+void LogFile::failed(int code) {
+  if (!failure_) failure_ = OutputError{path_, systemErrorText(code), code};
+}
+
 bool LogFile::open(const std::filesystem::path& path) {
   close();
+  path_ = path.string();
   std::error_code ec;
   bool exists = std::filesystem::exists(path, ec);
   if (exists) {
@@ -26,13 +32,16 @@ bool LogFile::open(const std::filesystem::path& path) {
       std::fwrite(bom, 1, 2, file_);
     }
   }
-  if (file_ == nullptr) return false;
+  if (file_ == nullptr) {
+    failed(errno);
+    return false;
+  }
   write(u"\r\n" + std::u16string(80, u'*') + u"\r\n");
   return true;
 }
 
 void LogFile::close() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr && std::fclose(file_) != 0) failed(errno);
   file_ = nullptr;
 }
 
@@ -44,7 +53,8 @@ void LogFile::write(const std::u16string& text) {
     bytes.push_back(static_cast<char>(c & 0xFF));
     bytes.push_back(static_cast<char>(c >> 8));
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), file_);
+  errno = 0;
   // Flushed per line: the log must survive a crash on a damaged file.
-  std::fflush(file_);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0)
+    failed(errno != 0 ? errno : EIO);
 }

@@ -2,12 +2,16 @@
 // The UTF-16LE log file of a run. A new file starts with the byte-order mark
 // FF FE; a file that already exists (two openings within one second) is
 // appended to without a second mark. Every opening writes the separator line.
-// A file that cannot be created or written is not fatal: writes are dropped.
+// A file that cannot be created or written is not fatal: writes are dropped,
+// and the first failure is kept for the front end to say once.
 
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "common/OutputFile.h"
 
 class LogFile {
  public:
@@ -29,6 +33,14 @@ class LogFile {
   // Writes the text as UTF-16LE code units, without terminator.
   void write(const std::u16string& text);
 
+  // The first open or write that failed since the program started (the log
+  // is best-effort, so only this much is kept).
+  const std::optional<OutputError>& failure() const { return failure_; }
+
  private:
+  void failed(int code);
+
   std::FILE* file_ = nullptr;
+  std::string path_;
+  std::optional<OutputError> failure_;
 };

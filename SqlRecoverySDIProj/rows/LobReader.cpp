@@ -1,9 +1,9 @@
 #include "rows/LobReader.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "common/CKelvraTarnwellProjApp.h"
+#include "common/OutputSet.h"
 #include "common/PathText.h"
 #include "common/WideText.h"
 #include "engine/DamageReport.h"
@@ -64,15 +64,19 @@ std::u16string LobReader::complexRootText(ByteView root, const LobReadOptions& o
 }
 
 std::optional<std::u16string> writeBlobSideFile(ScriptExportContext& script, ByteView bytes) {
-  std::error_code ec;
   const std::filesystem::path folder = pathOf(script.sideFileFolder);
-  std::filesystem::create_directories(folder, ec);
   ++script.sideFileCounter;
   const std::u16string name = wide::number(script.sideFileCounter) + u"_blob";
-  std::ofstream out(folder / pathOf(name), std::ios::binary | std::ios::trunc);
-  if (!out) return std::nullopt;
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) return std::nullopt;
+  const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (script.output != nullptr) {
+    if (!script.output->ensureFolder(folder) || !script.output->create(folder / pathOf(name), data))
+      return std::nullopt;
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    OutputFile out;
+    if (!out.open(folder / pathOf(name)) || !out.write(data) || !out.commit()) return std::nullopt;
+  }
   const std::u16string& f = script.sideFileFolder;
   const std::size_t cut = f.find_last_of(u"\\/");
   std::u16string last = cut == std::u16string::npos ? u"\\" + f : u"\\" + f.substr(cut + 1);

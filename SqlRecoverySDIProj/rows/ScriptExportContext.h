@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class OutputSet;
+
 struct ScriptExportContext {
   // True for the whole script export.
   bool running = false;
@@ -17,4 +19,7 @@ struct ScriptExportContext {
   std::int64_t sideFileCounter = 0;
   // The export option that saves every variable-length type as (max).
   bool allVariableAsMax = false;
+  // The export's run: side files are written through it, under their
+  // partial names until the table is complete (null: straight to disk).
+  OutputSet* output = nullptr;
 };

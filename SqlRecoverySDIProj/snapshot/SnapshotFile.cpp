@@ -118,7 +118,7 @@ void readMap(Reader& r, PageMap& map) {
 }  // namespace
 
 bool saveSnapshot(const std::u16string& snapshotPath, const std::u16string& dataFilePath, std::uint8_t scanMode,
-                  const CKelvraTarnwellProjApp& app, const DatabaseFile& file) {
+                  const CKelvraTarnwellProjApp& app, const DatabaseFile& file, OutputError* error) {
   Writer w;
   w.le(dataFilePath.size() * 2, 4);
   for (char16_t c : dataFilePath) w.le(c, 2);
@@ -132,11 +132,10 @@ bool saveSnapshot(const std::u16string& snapshotPath, const std::u16string& data
   writeMap(w, file.dataPages);
   writeMap(w, file.iamPages);
 
-  std::ofstream out(pathOf(snapshotPath), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(w.bytes.data()), static_cast<std::streamsize>(w.bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
+  OutputFile out;
+  if (out.open(pathOf(snapshotPath)) && out.write(w.bytes.data(), w.bytes.size()) && out.commit()) return true;
+  if (error != nullptr) *error = *out.error();
+  return false;
 }
 
 bool readSnapshotSettings(const std::u16string& snapshotPath, SnapshotSettings& settings) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/OutputFile.h"
+
 class CKelvraTarnwellProjApp;
 class DatabaseFile;
 class UiPort;
@@ -26,10 +28,11 @@ struct SnapshotSettings {
   std::uint8_t deepScanDeletedRecords = 0;
 };
 
-// Writes the snapshot (creating or truncating the file). False when the file
-// cannot be created or written.
+// Writes the snapshot (under its partial name, renamed when whole: an
+// earlier snapshot under the name stays until then). False when the file
+// cannot be created or written; error (when given) gets why.
 bool saveSnapshot(const std::u16string& snapshotPath, const std::u16string& dataFilePath, std::uint8_t scanMode,
-                  const CKelvraTarnwellProjApp& app, const DatabaseFile& file);
+                  const CKelvraTarnwellProjApp& app, const DatabaseFile& file, OutputError* error = nullptr);
 
 // Reads fields 1-8. False (settings untouched) when the file does not open.
 bool readSnapshotSettings(const std::u16string& snapshotPath, SnapshotSettings& settings);

@@ -2,6 +2,7 @@
 
 #include "catalog/ModuleTexts.h"
 #include "common/CKelvraTarnwellProjApp.h"
+#include "common/WideText.h"
 #include "snapshot/SnapshotFile.h"
 #include "workflow/EngineEntry.h"
 
@@ -83,10 +84,13 @@ bool Workspace::saveSnapshotCommand(const std::u16string& snapshotPath) {
   app_.processRunning = 1;
   const DatabaseFile* file = engineHolder.databaseFile.get();
   const std::u16string dataPath = app_.snapshotMode == 1 ? app_.snapshotDataPath : workspaceFilePath;
-  bool saved =
-      file != nullptr && file->opened && saveSnapshot(snapshotPath, dataPath, engineHolder.scanMode, app_, *file);
-  const std::u16string text =
-      saved ? u"Snapshot Saved successfully in path " + snapshotPath : u"Snapshot cannot be saved.";
+  OutputError error;
+  bool saved = file != nullptr && file->opened &&
+               saveSnapshot(snapshotPath, dataPath, engineHolder.scanMode, app_, *file, &error);
+  std::u16string text = saved ? u"Snapshot Saved successfully in path " + snapshotPath : u"Snapshot cannot be saved.";
+  // The system's reason, when a write is what failed.
+  if (!saved && !error.reason.empty())
+    text += u"\n" + wide::fromUtf8(error.path) + u": " + wide::fromUtf8(error.reason);
   line(text);
   ui_.infoBox(text);
   app_.processRunning = 0;

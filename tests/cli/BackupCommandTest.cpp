@@ -63,12 +63,15 @@ Files writeDemo(const std::string& tag) {
 std::map<std::string, std::string> folderFiles(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::directory_iterator(dir)) {
+    // Where the result came from names the input file, which differs.
+    if (e.path().filename() == "recovery.json") continue;
     std::ifstream in(e.path(), std::ios::binary);
     std::string text(std::istreambuf_iterator<char>(in), {});
     if (e.path().filename() == "damage.tsv") {
       std::string kept, line;
       std::istringstream lines(text);
       while (std::getline(lines, line)) {
+        if (line.starts_with("# ")) continue;
         std::size_t cut = 0;
         for (int tabs = 0; tabs < 4 && cut != std::string::npos; ++tabs) cut = line.find('\t', cut + 1);
         kept += line.substr(0, cut) + "\n";

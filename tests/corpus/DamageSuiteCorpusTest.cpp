@@ -137,8 +137,9 @@ Dump readDump(const fs::path& folder) {
     }
   }
   std::ifstream damage(folder / "damage.tsv");
-  std::getline(damage, line);
   while (std::getline(damage, line)) {
+    // The provenance lines and the header.
+    if (line.starts_with("# ") || line.starts_with("kind\t")) continue;
     const auto f = split(line);
     if (f.size() < 5) continue;
     if (!f[2].empty()) d.markedPages.insert(f[1] + ":" + f[2]);

@@ -1,5 +1,6 @@
 #include "export/scripts/BatchFile.h"
 
+#include "common/OutputSet.h"
 #include "common/PathText.h"
 #include "export/scripts/AnsiText.h"
 
@@ -36,14 +37,9 @@ const std::u16string BatchFile::kLabel3Block =
     u"\r\necho."
     u"\r\n:end";
 
-BatchFile::BatchFile(const std::u16string& path, std::int32_t codePage)
-    : out_(pathOf(path), std::ios::binary | std::ios::trunc), codePage_(codePage) {}
+BatchFile::BatchFile(const std::u16string& path, std::int32_t codePage) : path_(path), codePage_(codePage) {}
 
-void BatchFile::write(const std::u16string& text) {
-  if (!out_) return;
-  const std::string bytes = ansiBytes(text, codePage_);
-  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+void BatchFile::write(const std::u16string& text) { bytes_ += ansiBytes(text, codePage_); }
 
 std::u16string BatchFile::line(const std::u16string& prefix, const std::u16string& relativePath) {
   // cmd expands %...% even inside quotes: a "%" of a table's folder name is
@@ -68,10 +64,12 @@ void BatchFile::addDatabaseScript(const std::u16string& relativePath) {
   label2_ += line(kSqlDatabase, relativePath);
 }
 
-void BatchFile::finish() {
+bool BatchFile::finish(OutputSet* output) {
   write(u"\r\ngoto end");
   label2_ += u"\r\ngoto end";
   write(label2_);
   write(kLabel3Block);
-  out_.close();
+  if (output != nullptr) return output->create(pathOf(path_), bytes_);
+  OutputFile out;
+  return out.open(pathOf(path_)) && out.write(bytes_) && out.commit();
 }

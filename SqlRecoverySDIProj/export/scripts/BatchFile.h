@@ -6,15 +6,16 @@
 // syntax at ":label3". Written in the system's ANSI code page.
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
+class OutputSet;
+
+// The text is gathered as the export goes and written by finish(): the
+// batch file is the last file of a finished export, so a folder that holds
+// it was written whole.
 class BatchFile {
  public:
-  // Opens (creates or truncates) the file; ok() tells whether it could.
   BatchFile(const std::u16string& path, std::int32_t codePage);
-
-  bool ok() const { return static_cast<bool>(out_); }
 
   // The head: argument tests and the jumps to the three labels.
   void writeHead();
@@ -23,8 +24,10 @@ class BatchFile {
   void addCreationScript(const std::u16string& relativePath);
   // A script run inside the new database: keys and modules (P3 and P4).
   void addDatabaseScript(const std::u16string& relativePath);
-  // "goto end", the label 2 lines, the label 3 syntax block; closes the file.
-  void finish();
+  // "goto end", the label 2 lines, the label 3 syntax block, and the file
+  // written: through the export's run when given, else straight to its
+  // path. False when it could not be written.
+  bool finish(OutputSet* output = nullptr);
 
   static const std::u16string kWindowsCreation;  // P1
   static const std::u16string kSqlCreation;      // P2
@@ -37,7 +40,8 @@ class BatchFile {
   void write(const std::u16string& text);
   static std::u16string line(const std::u16string& prefix, const std::u16string& relativePath);
 
-  std::ofstream out_;
+  std::u16string path_;
+  std::string bytes_;
   std::int32_t codePage_;
   std::u16string label2_ = u"\r\n:label2";
 };

@@ -1,6 +1,7 @@
 #include "export/scripts/CreateTableText.h"
 
 #include "common/CKelvraTarnwellProjApp.h"
+#include "common/OutputSet.h"
 #include "common/PathText.h"
 #include "common/WideText.h"
 #include "export/scripts/ScriptTextFile.h"
@@ -87,11 +88,16 @@ std::u16string BuildCreateTableText(const std::u16string& tableName, std::vector
 
 std::u16string WriteTableScriptFile(const std::u16string& tablesFolder, const std::u16string& fileName,
                                     const std::u16string& tableName, const std::u16string& databaseName,
-                                    const std::u16string& createText) {
+                                    const std::u16string& createText, OutputSet* output) {
   const std::u16string folder = joinPathText(tablesFolder, fileName);
-  scriptfile::ensureFolder(folder);
   const std::u16string path = joinPathText(folder, fileName + u".sql");
-  scriptfile::create(path, u"PRINT  ' Processing Table :" + quotedBody(tableName) + u"' \r\n" + u"use [" +
-                               databaseName + u"]\r\n go \r\n" + createText);
+  const std::u16string text = u"PRINT  ' Processing Table :" + quotedBody(tableName) + u"' \r\n" + u"use [" +
+                              databaseName + u"]\r\n go \r\n" + createText;
+  if (output != nullptr) {
+    if (output->ensureFolder(pathOf(folder))) scriptfile::create(*output, path, text);
+  } else {
+    scriptfile::ensureFolder(folder);
+    scriptfile::create(path, text);
+  }
   return path;
 }

@@ -12,6 +12,7 @@
 #include "export/scripts/SqlTypeText.h"
 
 class CKelvraTarnwellProjApp;
+class OutputSet;
 
 // The column name as the replayed table has it: the stored name, so views,
 // procedures, computed columns and constraints that name the column still
@@ -55,6 +56,7 @@ std::u16string BuildCreateTableText(const std::u16string& tableName, std::vector
 // fileName + ".sql" in it: FF FE, the PRINT line naming tableName, the use
 // line of databaseName, then createText. Returns the file's path. fileName is
 // the table's file-system name, tableName the name shown to the user.
+// output (optional): the export's run the file is written through.
 std::u16string WriteTableScriptFile(const std::u16string& tablesFolder, const std::u16string& fileName,
                                     const std::u16string& tableName, const std::u16string& databaseName,
-                                    const std::u16string& createText);
+                                    const std::u16string& createText, OutputSet* output = nullptr);

@@ -1,11 +1,11 @@
 #include "export/scripts/CsvExport.h"
 
-#include <fstream>
 #include <string_view>
 
 #include "catalog/Catalog.h"
 #include "catalog/TableDefinition.h"
 #include "common/CKelvraTarnwellProjApp.h"
+#include "common/OutputFile.h"
 #include "common/PathText.h"
 #include "common/UiPort.h"
 #include "common/WideText.h"
@@ -22,9 +22,9 @@ namespace {
 // Header texts are read from the grid with a buffer of this many characters.
 constexpr std::size_t kHeaderLimit = 255;
 
-void put(std::ofstream& out, const std::u16string& text) {
+void put(OutputFile& out, const std::u16string& text) {
   const std::vector<std::uint8_t> bytes = scriptfile::utf16leBytes(text);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -62,9 +62,9 @@ bool saveRecordsPageCsv(CKelvraTarnwellProjApp& app, UiPort& ui, const RecordsVi
   if (view.columns.empty()) return false;
   const std::optional<std::u16string> path = chooseFile(*selectedLabel + u"_" + view.pageLabel);
   if (!path) return false;
-  std::ofstream out(pathOf(*path), std::ios::binary | std::ios::trunc);
-  if (!out) {
-    ui.infoBox(kCsvCannotCreateText);
+  OutputFile out;
+  if (!out.open(pathOf(*path))) {
+    ui.infoBox(kCsvCannotCreateText + u"\n" + wide::fromUtf8(out.error()->reason));
     return false;
   }
   std::vector<std::u16string> header;
@@ -75,7 +75,12 @@ bool saveRecordsPageCsv(CKelvraTarnwellProjApp& app, UiPort& ui, const RecordsVi
     for (std::size_t c = 0; c < fields.size() && c < row.size(); ++c) fields[c] = row[c];
     put(out, csvLine(fields));
   }
-  out.close();
+  // The box names the file and the system's reason when a write failed.
+  if (!out.commit()) {
+    const OutputError& error = *out.error();
+    ui.infoBox(wide::fromUtf8(error.path) + u": " + wide::fromUtf8(error.reason));
+    return false;
+  }
   ui.infoBox(kCsvSavedText);
   return true;
 }
@@ -131,15 +136,20 @@ std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, const Catalo
                                           const CKelvraTarnwellProjApp& app, const TableDefinition& definition,
                                           const std::u16string& path, DamageSink* damage, bool withOrigin,
                                           std::int64_t* deletedRows, const CsvFormat& format, int formatWorkers,
-                                          const std::function<void(std::int64_t rows)>& pageDone) {
+                                          const std::function<void(std::int64_t rows)>& pageDone,
+                                          std::optional<OutputError>* writeError) {
   if (definition.object.objectId == -1 || definition.columns.empty()) return std::nullopt;
-  std::ofstream out(pathOf(path), std::ios::binary | std::ios::trunc);
-  if (!out) return std::nullopt;
-  if (format.encoding == CsvFormat::Encoding::Utf8Bom) out << "\xEF\xBB\xBF";
+  OutputFile out;
+  const auto failed = [&]() -> std::optional<std::int64_t> {
+    if (writeError != nullptr) *writeError = out.error();
+    return std::nullopt;
+  };
+  if (!out.open(pathOf(path))) return failed();
+  if (format.encoding == CsvFormat::Encoding::Utf8Bom) out.write("\xEF\xBB\xBF");
   std::vector<std::u16string> header;
   if (withOrigin) header = {u"_origin", u"_page", u"_slot"};
   for (const ColumnDefinition& c : definition.columns) header.push_back(c.name);
-  out << csvBytes(csvLine(header), format.encoding);
+  out.write(csvBytes(csvLine(header), format.encoding));
   // A page's lines, appended to bytes in the file's encoding.
   const CsvFormat::Encoding encoding = format.encoding;
   const auto appendLines = [&format, encoding, withOrigin](const std::vector<MaterializedRow>& page,
@@ -166,10 +176,18 @@ std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, const Catalo
   const auto write = [&](const std::string& bytes, const PageTally& tally) {
     totals.rows += tally.rows;
     totals.deleted += tally.deleted;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // A file that cannot take more ends the walk.
+    if (!out.write(bytes)) app.stopRequested = 1;
     if (pageDone) pageDone(totals.rows);
   };
   walk.runText(appendLines, write, formatWorkers);
   if (deletedRows != nullptr) *deletedRows = totals.deleted;
+  if (!out.ok()) return failed();
+  // A stopped table is cut: it keeps no file under its name.
+  if (app.stopRequested.load() != 0) {
+    out.discard();
+    return std::nullopt;
+  }
+  if (!out.commit()) return failed();
   return totals.rows;
 }

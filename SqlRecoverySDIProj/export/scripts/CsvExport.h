@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browse/RecordsViewModel.h"
+#include "common/OutputFile.h"
 
 class Catalog;
 class DamageSink;
@@ -43,6 +44,9 @@ bool saveRecordsPageCsv(CKelvraTarnwellProjApp& app, UiPort& ui, const RecordsVi
 // lead every line. Returns the number of rows written, or nothing when the
 // table has no columns or the file cannot be created; deletedRows (when
 // given) gets how many of them are deleted or deep-scan rows.
+// The file is written under its ".partial" name and renamed when complete;
+// a stop (the run's stop flag) or a failed write leaves no file, and
+// writeError (when given) gets the failure.
 // The file format of writeTableCsv: the desktop program's UTF-16LE with
 // "NULL" by default; the command line asks for UTF-8 and its own null field.
 struct CsvFormat {
@@ -67,4 +71,5 @@ std::optional<std::int64_t> writeTableCsv(const DatabaseFile& file, const Catalo
                                           const std::u16string& path, DamageSink* damage = nullptr,
                                           bool withOrigin = false, std::int64_t* deletedRows = nullptr,
                                           const CsvFormat& format = {}, int formatWorkers = 0,
-                                          const std::function<void(std::int64_t rows)>& pageDone = {});
+                                          const std::function<void(std::int64_t rows)>& pageDone = {},
+                                          std::optional<OutputError>* writeError = nullptr);

@@ -1,5 +1,6 @@
 #include "export/scripts/InsertBatchWriter.h"
 
+#include "common/OutputSet.h"
 #include "common/WideText.h"
 #include "export/scripts/ScriptTextFile.h"
 #include "export/scripts/SqlNames.h"
@@ -15,26 +16,37 @@ std::u16string folderOf(const std::u16string& path) {
 
 InsertBatchWriter::InsertBatchWriter(InsertBatchTable table, std::u16string dataFilePath, std::u16string masterFilePath,
                                      std::int64_t& partCounter, LiteralContext literals,
-                                     const std::atomic<std::uint8_t>& stopRequested, std::int64_t partLimit)
+                                     const std::atomic<std::uint8_t>& stopRequested, std::int64_t partLimit,
+                                     OutputSet* output)
     : table_(std::move(table)),
       dataFile_(std::move(dataFilePath)),
       masterFile_(std::move(masterFilePath)),
       partCounter_(partCounter),
       literals_(std::move(literals)),
       stopRequested_(stopRequested),
-      partLimit_(partLimit) {}
+      partLimit_(partLimit),
+      output_(output) {}
+
+bool InsertBatchWriter::put(const std::u16string& path, const std::u16string& text, bool fresh) {
+  if (output_ != nullptr)
+    return fresh ? scriptfile::create(*output_, path, text) : scriptfile::append(*output_, path, text);
+  return fresh ? scriptfile::create(path, text) : scriptfile::append(path, text);
+}
 
 void InsertBatchWriter::startNewPartWhenFull() {
-  const std::int64_t size = scriptfile::sizeOf(dataFile_);
+  const std::int64_t size =
+      output_ != nullptr ? scriptfile::sizeOf(*output_, dataFile_) : scriptfile::sizeOf(dataFile_);
   if (size <= partLimit_) return;
   ++partCounter_;
   const std::u16string name =
       table_.fileName + wide::number(static_cast<std::int32_t>(size)) + wide::number(partCounter_) + u".sql";
   const std::u16string path = folderOf(dataFile_) + name;
-  scriptfile::create(path, u"PRINT  ' Inserting in  Table :" + quotedBody(table_.tableName) + u"' \r\n" + u"Use " +
-                               table_.databaseReference + u"\r\n Go \r\n");
+  put(path,
+      u"PRINT  ' Inserting in  Table :" + quotedBody(table_.tableName) + u"' \r\n" + u"Use " +
+          table_.databaseReference + u"\r\n Go \r\n",
+      true);
   dataFile_ = path;
-  scriptfile::append(masterFile_, u"\r\n:r \"Tables\\" + table_.fileName + u"\\" + name + u"\"");
+  put(masterFile_, u"\r\n:r \"Tables\\" + table_.fileName + u"\\" + name + u"\"", false);
 }
 
 std::u16string InsertBatchWriter::statementHead(const MaterializedRow& row) const {
@@ -106,8 +118,8 @@ std::size_t InsertBatchWriter::appendInsertBatch(const std::vector<MaterializedR
   startNewPartWhenFull();
   std::size_t written = 0;
   const std::u16string text = insertText(rows, written);
-  if (!text.empty()) scriptfile::append(dataFile_, text);
+  if (!text.empty()) put(dataFile_, text, false);
   return written;
 }
 
-void InsertBatchWriter::appendToDataFile(const std::u16string& text) { scriptfile::append(dataFile_, text); }
+void InsertBatchWriter::appendToDataFile(const std::u16string& text) { put(dataFile_, text, false); }

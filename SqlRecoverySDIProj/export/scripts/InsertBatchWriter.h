@@ -12,6 +12,8 @@
 #include "export/scripts/SqlLiteral.h"
 #include "rows/MaterializedRow.h"
 
+class OutputSet;
+
 // Part files start once a data file holds more than this many bytes.
 inline constexpr std::int64_t kDataFilePartLimit = 1000000000;
 
@@ -38,7 +40,7 @@ class InsertBatchWriter {
   // maintablescript.sql; partCounter: the run-wide counter of part files.
   InsertBatchWriter(InsertBatchTable table, std::u16string dataFilePath, std::u16string masterFilePath,
                     std::int64_t& partCounter, LiteralContext literals, const std::atomic<std::uint8_t>& stopRequested,
-                    std::int64_t partLimit = kDataFilePartLimit);
+                    std::int64_t partLimit = kDataFilePartLimit, OutputSet* output = nullptr);
 
   // AppendInsertBatch: the size check (a new part when the current file is
   // above the limit), then the INSERT text of the rows, appended in one write.
@@ -59,6 +61,7 @@ class InsertBatchWriter {
 
  private:
   void startNewPartWhenFull();
+  bool put(const std::u16string& path, const std::u16string& text, bool fresh);
   std::u16string statementHead(const MaterializedRow& row) const;
   // The literals of a row's stored columns and the closing ")".
   std::u16string rowValues(const MaterializedRow& row) const;
@@ -70,4 +73,5 @@ class InsertBatchWriter {
   LiteralContext literals_;
   const std::atomic<std::uint8_t>& stopRequested_;
   std::int64_t partLimit_;
+  OutputSet* output_;
 };

@@ -1,12 +1,16 @@
 #include "export/scripts/ScriptExport.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "catalog/ObjectTypes.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/PathText.h"
+#include "common/Provenance.h"
 #include "common/UiPort.h"
 #include "common/WideText.h"
+#include "engine/DamageReport.h"
 #include "engine/DatabaseFile.h"
 #include "export/scripts/AnsiText.h"
 #include "export/scripts/BatchFile.h"
@@ -113,11 +117,11 @@ void ScriptExport::writeUserTypes() {
   if (statements.empty()) return;
   std::u16string text = u"use " + kDatabaseReference + u"\r\nGO\r\n";
   for (const std::u16string& s : statements) text += s + u"\r\nGO\r\n";
-  scriptfile::create(joinPathText(databaseFolder_, u"userdefinedatatype.sql"), text);
+  scriptfile::create(output_, joinPathText(databaseFolder_, u"userdefinedatatype.sql"), text);
   addCreationScript(u"userdefinedatatype.sql");
 }
 
-void ScriptExport::exportTable(const ObjectEntry& object, bool systemTable) {
+bool ScriptExport::exportTable(const ObjectEntry& object, bool systemTable) {
   CKelvraTarnwellProjApp& app = job_.app;
   Catalog& catalog = *job_.catalog;
   std::u16string statementName = object.name;
@@ -127,7 +131,7 @@ void ScriptExport::exportTable(const ObjectEntry& object, bool systemTable) {
   }
   catalog.buildTableDefinition(object);
   TableDefinition table = catalog.current;
-  if (table.object.objectId == -1 || table.columns.empty()) return;
+  if (table.object.objectId == -1 || table.columns.empty()) return true;
 
   std::vector<std::u16string> names;
   const std::u16string create =
@@ -140,13 +144,14 @@ void ScriptExport::exportTable(const ObjectEntry& object, bool systemTable) {
   const std::u16string t = tableFileName(statementName);
   script_.sideFileCounter = 0;
   script_.sideFileFolder = joinPathText(databaseFolder_, u"Blob_" + t);
-  const std::u16string tablePath = WriteTableScriptFile(tablesFolder_, t, statementName, kDatabaseReference, create);
+  const std::u16string tablePath =
+      WriteTableScriptFile(tablesFolder_, t, statementName, kDatabaseReference, create, &output_);
 
   const std::u16string master = joinPathText(joinPathText(tablesFolder_, t), u"maintablescript.sql");
   const std::u16string announce = u"Writing script for table " + t + u" in file  " + t + u".sql";
   line(announce);
   job_.ui.statusText(announce);
-  scriptfile::create(master, u"\r\n:r \"Tables\\" + t + u"\\" + t + u".sql\"");
+  scriptfile::create(output_, master, u"\r\n:r \"Tables\\" + t + u"\\" + t + u".sql\"");
   addCreationScript(u"Tables\\" + t + u"\\maintablescript.sql");
 
   if (!app.LegacyLayout && !app.exportOptions.skipKeysAndIndexes) {
@@ -154,7 +159,7 @@ void ScriptExport::exportTable(const ObjectEntry& object, bool systemTable) {
     for (const std::u16string& s :
          tableConstraintStatements(catalog, object.objectId, statementName, table.columns, written, app.stopRequested))
       text += s + u"\r\nGO\r\n";
-    if (!text.empty()) scriptfile::append(tablePath, text);
+    if (!text.empty()) scriptfile::append(output_, tablePath, text);
   }
 
   // The closing lines go to the file that holds the last rows: part files
@@ -170,7 +175,7 @@ void ScriptExport::exportTable(const ObjectEntry& object, bool systemTable) {
     insertTable.oneInsertPerRow = app.exportOptions.oneInsertPerRow;
     insertTable.databaseReference = kDatabaseReference;
     InsertBatchWriter writer(insertTable, tablePath, master, job_.partCounter, literals_, app.stopRequested,
-                             job_.partLimit);
+                             job_.partLimit, &output_);
     TableRowsExport rows(*job_.file, catalog, table, app, job_.ui, &script_, job_.advancedMode, job_.damage);
     rows.run(writer);
     lastDataFile = writer.currentDataFile();
@@ -178,8 +183,16 @@ void ScriptExport::exportTable(const ObjectEntry& object, bool systemTable) {
   std::u16string tail;
   if (identity) tail += u"\r\n GO\r\nSET IDENTITY_INSERT " + bracketed(statementName) + u" OFF";
   tail += u"\r\nGO";
-  scriptfile::append(lastDataFile, tail);
+  scriptfile::append(output_, lastDataFile, tail);
+  // A table cut by a stop or a failed write leaves none of its files.
+  if (app.stopRequested.load() != 0 || output_.failed()) {
+    output_.discardAll();
+    return false;
+  }
+  if (!output_.commitAll()) return false;
+  outcome_.completed.push_back(statementName);
   ++tablesDone_;
+  return true;
 }
 
 const WrittenColumnNames& ScriptExport::namesOf(std::int32_t objectId) {
@@ -194,9 +207,9 @@ void ScriptExport::WriteLegacyPrimaryKeyFiles() {
     // A table without key columns has no key to add.
     if (text.empty()) continue;
     const std::u16string folder = joinPathText(databaseFolder_, u"altertablecommandPrimarykeys");
-    scriptfile::ensureFolder(folder);
+    output_.ensureFolder(pathOf(folder));
     const std::u16string name = wide::number(static_cast<std::int64_t>(k)) + u".sql";
-    scriptfile::create(joinPathText(folder, name), text);
+    scriptfile::create(output_, joinPathText(folder, name), text);
     addDatabaseScript(u"altertablecommandPrimarykeys\\" + name);
     ++k;
   }
@@ -210,9 +223,9 @@ void ScriptExport::WriteForeignKeyFiles() {
         foreignKeyStatement(keys[k], job_.catalog->legacyLayout,
                             [this](std::int32_t id) -> const WrittenColumnNames& { return namesOf(id); });
     const std::u16string folder = joinPathText(databaseFolder_, u"altertablecommandforeignkeys");
-    scriptfile::ensureFolder(folder);
+    output_.ensureFolder(pathOf(folder));
     const std::u16string name = wide::number(static_cast<std::int64_t>(k)) + u".sql";
-    scriptfile::create(joinPathText(folder, name), text);
+    scriptfile::create(output_, joinPathText(folder, name), text);
     addDatabaseScript(u"altertablecommandforeignkeys\\" + name);
   }
 }
@@ -243,12 +256,36 @@ void ScriptExport::WriteModuleFiles() {
     }
     if (!folder.empty()) {
       const std::u16string folderPath = joinPathText(databaseFolder_, folder);
-      scriptfile::ensureFolder(folderPath);
-      scriptfile::create(joinPathText(folderPath, file), u"GO\r\n" + m.text);
+      output_.ensureFolder(pathOf(folderPath));
+      scriptfile::create(output_, joinPathText(folderPath, file), u"GO\r\n" + m.text);
       addDatabaseScript(folder + u"\\" + file);
     }
     job_.ui.progressPosition(++progress_);
   }
+}
+
+std::u16string ScriptExport::abandon() {
+  output_.discardAll();
+  outcome_.error = output_.error();
+  outcome_.stopped = !outcome_.error.has_value();
+  std::u16string done;
+  for (const std::u16string& name : outcome_.completed) done += (done.empty() ? u"" : u", ") + name;
+  const std::u16string tables = wide::number(static_cast<std::int64_t>(outcome_.completed.size())) + u" of " +
+                                wide::number(static_cast<std::int64_t>(outcome_.tablesTotal)) + u" tables completed" +
+                                (done.empty() ? u"" : u": " + done);
+  CKelvraTarnwellProjApp& app = job_.app;
+  job_.ui.showProgress(false);
+  if (outcome_.error) {
+    const std::u16string reason = wide::fromUtf8(outcome_.error->path) + u": " + wide::fromUtf8(outcome_.error->reason);
+    line(u"The scripts could not be written: " + reason + u"; " + tables + u". The folder holds no replay script.");
+    app.logFile.write(u"\r\n" + reason + u"\r\n");
+    job_.ui.errorBox(reason);
+  } else {
+    line(u"Writing script was stopped; " + tables + u". The folder holds no replay script.");
+  }
+  end();
+  app.stopRequested = 0;
+  return {};
 }
 
 std::u16string ScriptExport::run() {
@@ -260,6 +297,7 @@ std::u16string ScriptExport::run() {
   literals_.allVariableAsMax = app.exportOptions.allVariableAsMax;
   literals_.sideFiles = true;
   literals_.today = job_.today.empty() ? todayText() : job_.today;
+  script_.output = &output_;
   if (job_.file == nullptr || job_.catalog == nullptr) {
     end();
     return {};
@@ -279,9 +317,15 @@ std::u16string ScriptExport::run() {
     folder += folder.find(u'/') != std::u16string::npos ? u'/' : u'\\';
   databaseFolder_ = joinPathText(folder, safeFileName(cleaned));
   if (!scriptfile::folderExists(databaseFolder_)) {
-    scriptfile::ensureFolder(databaseFolder_);
+    output_.ensureFolder(pathOf(databaseFolder_));
     line(u"Creating Directory \" " + databaseFolder_ + u" \"");
   }
+  // The batch file and its twin are written last: a folder that holds them
+  // is a finished export, so those of an earlier export go now.
+  const std::u16string batchPath = joinPathText(databaseFolder_, u"mainsqlscript.bat");
+  std::error_code removed;
+  std::filesystem::remove(pathOf(batchPath), removed);
+  std::filesystem::remove(pathOf(joinPathText(databaseFolder_, ShellReplayScript::kFileName)), removed);
 
   std::u16string exportName = cleaned;
   if (hasUnitAbove255(cleaned) || !fitsCodePage(cleaned, app.ansiCodePage)) {
@@ -290,32 +334,32 @@ std::u16string ScriptExport::run() {
   }
   exportName = safeFileName(exportName);
   const std::u16string databaseScript = joinPathText(databaseFolder_, exportName + u".sql");
-  scriptfile::createBare(databaseScript);
+  scriptfile::createBare(output_, databaseScript);
   tablesFolder_ = joinPathText(databaseFolder_, u"Tables");
-  scriptfile::ensureFolder(tablesFolder_);
-  const std::u16string batchPath = joinPathText(databaseFolder_, u"mainsqlscript.bat");
-  batch_ = std::make_unique<BatchFile>(batchPath, app.ansiCodePage);
-  if (!batch_->ok()) {
+  output_.ensureFolder(pathOf(tablesFolder_));
+  if (output_.failed()) {
     line(u"Can not open  File \" " + batchPath + u" \"");
-    end();
-    return {};
+    return abandon();
   }
+  batch_ = std::make_unique<BatchFile>(batchPath, app.ansiCodePage);
   shell_ = std::make_unique<ShellReplayScript>(databaseFolder_);
 
-  scriptfile::create(databaseScript, creatingDatabaseScript(databaseCollationName(app)));
+  scriptfile::create(output_, databaseScript, creatingDatabaseScript(databaseCollationName(app)));
   line(u"Creating File \" " + databaseScript + u" \"");
   batch_->writeHead();
   addCreationScript(exportName + u".sql");
   writeUserTypes();
 
   ui.progressRange(0, job_.selection.objectCount());
+  outcome_.tablesTotal = job_.selection.checkedObjects(TreeGroup::UserTables).size() +
+                         job_.selection.checkedObjects(TreeGroup::SystemTables).size();
   for (TreeGroup group : kExportGroupOrder) {
-    if (app.stopRequested.load() != 0) break;
+    if (app.stopRequested.load() != 0 || output_.failed()) return abandon();
     const bool tables = group == TreeGroup::UserTables || group == TreeGroup::SystemTables;
     for (const ObjectEntry& object : job_.selection.checkedObjects(group)) {
-      if (app.stopRequested.load() != 0) break;
+      if (app.stopRequested.load() != 0) return abandon();
       if (tables) {
-        exportTable(object, group == TreeGroup::SystemTables);
+        if (!exportTable(object, group == TreeGroup::SystemTables)) return abandon();
         continue;
       }
       if (!isExportedModuleType(object.typeCode)) continue;
@@ -328,11 +372,20 @@ std::u16string ScriptExport::run() {
   if (app.LegacyLayout) WriteLegacyPrimaryKeyFiles();
   WriteForeignKeyFiles();
   WriteModuleFiles();
+  if (app.stopRequested.load() != 0 || !output_.commitAll()) return abandon();
 
-  batch_->finish();
-  // The shell twin is an extra: when it cannot be written, the folder still
-  // replays with the batch file (the command line tells).
-  shell_->finish();
+  // Where the scripts came from.
+  Provenance provenance = app.provenance;
+  provenance.finished = isoUtcNow();
+  provenance.count("tables", static_cast<std::int64_t>(outcome_.completed.size()));
+  if (const auto* report = dynamic_cast<const DamageReport*>(job_.damage))
+    provenance.count("damageEntries", static_cast<std::int64_t>(report->entries().size()));
+  output_.create(pathOf(joinPathText(databaseFolder_, u"recovery.json")), provenance.toJson() + "\n");
+  // The shell twin, then the batch file: renamed in that order, the batch
+  // file is the last file of the export.
+  shell_->finish(&output_);
+  batch_->finish(&output_);
+  if (!output_.commitAll()) return abandon();
   ui.progressPosition(job_.selection.objectCount());
   app.stopRequested = 0;
   ui.showProgress(false);

@@ -17,10 +17,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "catalog/Catalog.h"
+#include "common/OutputSet.h"
 #include "export/scripts/InsertBatchWriter.h"
 #include "export/scripts/SchemaStatements.h"
 #include "rows/ScriptExportContext.h"
@@ -69,14 +71,30 @@ struct ScriptExportJob {
   DamageSink* damage = nullptr;
 };
 
+// How a script export ended. Every file is written under its partial name
+// and renamed when complete: a table's files once its rows are all in, the
+// masters, the key and module scripts after the tables, and the batch file
+// and its shell twin last. A stopped or failed export leaves the tables it
+// completed, removes what it cut short and writes no batch file.
+struct ScriptExportOutcome {
+  // The first output that could not be written.
+  std::optional<OutputError> error;
+  bool stopped = false;
+  // The tables whose files were completed, as the statements name them.
+  std::vector<std::u16string> completed;
+  std::size_t tablesTotal = 0;
+};
+
 class ScriptExport {
  public:
   explicit ScriptExport(ScriptExportJob job);
   ~ScriptExport();
 
   // The worker body. Returns the database folder written, empty when the
-  // export could not start.
+  // export could not start, failed or was stopped (outcome() says which;
+  // a failure is also shown in a box and in the output).
   std::u16string run();
+  const ScriptExportOutcome& outcome() const { return outcome_; }
 
  private:
   struct ExportedTable {
@@ -90,7 +108,11 @@ class ScriptExport {
     std::u16string typeCode;
   };
 
-  void exportTable(const ObjectEntry& object, bool systemTable);
+  // False when the export must end: the table was stopped or an output
+  // failed (its files are then removed).
+  bool exportTable(const ObjectEntry& object, bool systemTable);
+  // After a failure or a stop: what was cut goes, the user is told.
+  std::u16string abandon();
   std::u16string tableFileName(const std::u16string& statementName);
   void writeUserTypes();
   void WriteLegacyPrimaryKeyFiles();
@@ -104,6 +126,8 @@ class ScriptExport {
   void end();
 
   ScriptExportJob job_;
+  OutputSet output_;
+  ScriptExportOutcome outcome_;
   ScriptExportContext script_;
   LiteralContext literals_;
   std::unique_ptr<BatchFile> batch_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/OutputSet.h"
 #include "common/PathText.h"
 
 namespace scriptfile {
@@ -13,7 +14,19 @@ bool writeTo(const std::u16string& path, std::ios::openmode mode, const std::vec
   std::ofstream out(pathOf(path), std::ios::binary | mode);
   if (!out) return false;
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
   return static_cast<bool>(out);
+}
+
+std::string_view viewOf(const std::vector<std::uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::vector<std::uint8_t> withMark(const std::u16string& text) {
+  std::vector<std::uint8_t> bytes{0xFF, 0xFE};
+  const std::vector<std::uint8_t> body = utf16leBytes(text);
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return bytes;
 }
 
 }  // namespace
@@ -29,11 +42,22 @@ std::vector<std::uint8_t> utf16leBytes(const std::u16string& text) {
 }
 
 bool create(const std::u16string& path, const std::u16string& text) {
-  std::vector<std::uint8_t> bytes{0xFF, 0xFE};
-  const std::vector<std::uint8_t> body = utf16leBytes(text);
-  bytes.insert(bytes.end(), body.begin(), body.end());
-  return writeTo(path, std::ios::trunc, bytes);
+  return writeTo(path, std::ios::trunc, withMark(text));
 }
+
+bool create(OutputSet& output, const std::u16string& path, const std::u16string& text) {
+  return output.create(pathOf(path), viewOf(withMark(text)));
+}
+
+bool createBare(OutputSet& output, const std::u16string& path, const std::u16string& text) {
+  return output.create(pathOf(path), viewOf(utf16leBytes(text)));
+}
+
+bool append(OutputSet& output, const std::u16string& path, const std::u16string& text) {
+  return output.append(pathOf(path), viewOf(utf16leBytes(text)));
+}
+
+std::int64_t sizeOf(const OutputSet& output, const std::u16string& path) { return output.sizeOf(pathOf(path)); }
 
 bool createBare(const std::u16string& path, const std::u16string& text) {
   return writeTo(path, std::ios::trunc, utf16leBytes(text));

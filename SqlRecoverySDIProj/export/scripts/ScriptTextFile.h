@@ -1,12 +1,16 @@
 #pragma once
 // The UTF-16LE files of the script export. Every script file starts with the
 // byte-order mark FF FE; text is appended as little-endian code units without
-// terminator. A file that cannot be created or written is not fatal: the
-// export goes on, and the write simply reports false.
+// terminator. Each write is checked and reports false when it failed. The
+// forms that take an OutputSet write through the export's run: under the
+// file's partial name until the run commits it, nothing more once a write
+// has failed.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class OutputSet;
 
 namespace scriptfile {
 
@@ -19,6 +23,12 @@ bool createBare(const std::u16string& path, const std::u16string& text = {});
 bool append(const std::u16string& path, const std::u16string& text);
 // Creates (or truncates) the file with exactly these bytes.
 bool writeBytes(const std::u16string& path, const std::vector<std::uint8_t>& bytes);
+// The same through an export's run.
+bool create(OutputSet& output, const std::u16string& path, const std::u16string& text = {});
+bool createBare(OutputSet& output, const std::u16string& path, const std::u16string& text = {});
+bool append(OutputSet& output, const std::u16string& path, const std::u16string& text);
+// Bytes the run wrote to path so far.
+std::int64_t sizeOf(const OutputSet& output, const std::u16string& path);
 // The file's length in bytes, 0 when it cannot be read.
 std::int64_t sizeOf(const std::u16string& path);
 // Creates the folder (and its parents) when missing; true when it exists.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/OutputSet.h"
 #include "common/PathText.h"
 #include "common/WideText.h"
 #include "export/scripts/ScriptTextFile.h"
@@ -167,39 +168,35 @@ std::string ShellReplayScript::scriptText(const std::vector<Step>& steps) {
   return text;
 }
 
-bool ShellReplayScript::finish() {
+bool ShellReplayScript::finish(OutputSet* output) {
+  // Without the export's run, a run of its own commits the files at once.
+  OutputSet own;
+  OutputSet& run = output != nullptr ? *output : own;
   std::vector<Step> steps;
   for (const auto& [relative, creation] : steps_) {
     const std::u16string unixPath = unixStepPath(relative);
     if (unixPath != slashed(relative)) {
       std::u16string master;
       if (!readScript(joinPathText(folder_, relative), master) ||
-          !scriptfile::create(joinPathText(folder_, unixPath), unixIncludes(master)))
+          !scriptfile::create(run, joinPathText(folder_, unixPath), unixIncludes(master)))
         return false;
     }
     steps.push_back({wide::toUtf8(unixPath), creation});
   }
   const std::filesystem::path script = pathOf(joinPathText(folder_, kFileName));
-  {
-    std::ofstream out(script, std::ios::binary | std::ios::trunc);
-    const std::string text = scriptText(steps);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(script, ignored);
-      return false;
-    }
-  }
-  // Executable for whoever may read it, as chmod +x gives it.
+  if (!run.create(script, scriptText(steps))) return false;
+  // Executable for whoever may read it, as chmod +x gives it; the mode
+  // goes with the file when it is renamed.
   namespace fs = std::filesystem;
+  const fs::path partial = partialPathOf(script);
   std::error_code ec;
-  const fs::perms now = fs::status(script, ec).permissions();
+  const fs::perms now = fs::status(partial, ec).permissions();
   if (ec) return false;
   fs::perms exec = fs::perms::none;
   if ((now & fs::perms::owner_read) != fs::perms::none) exec |= fs::perms::owner_exec;
   if ((now & fs::perms::group_read) != fs::perms::none) exec |= fs::perms::group_exec;
   if ((now & fs::perms::others_read) != fs::perms::none) exec |= fs::perms::others_exec;
-  fs::permissions(script, exec, fs::perm_options::add, ec);
-  return !ec;
+  fs::permissions(partial, exec, fs::perm_options::add, ec);
+  if (ec) return false;
+  return output != nullptr || own.commitAll();
 }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class OutputSet;
+
 class ShellReplayScript {
  public:
   // folder: the database folder that holds the scripts and gets the script.
@@ -29,9 +31,10 @@ class ShellReplayScript {
   void addCreationScript(const std::u16string& relativePath);
   void addDatabaseScript(const std::u16string& relativePath);
 
-  // Writes the masters' twins and the script. False when one of them cannot
-  // be written (the script is then not left behind).
-  bool finish();
+  // Writes the masters' twins and the script, through the export's run when
+  // given (the script made executable before its rename). False when one
+  // of them cannot be written (the script is then not left behind).
+  bool finish(OutputSet* output = nullptr);
 
   struct Step {
     std::string path;  // UTF-8, "/" separated, relative to the folder

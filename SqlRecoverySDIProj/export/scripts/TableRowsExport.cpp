@@ -2,11 +2,14 @@
 
 #include "catalog/Catalog.h"
 #include "common/CKelvraTarnwellProjApp.h"
+#include "common/OutputSet.h"
+#include "common/StopSignals.h"
 #include "common/UiPort.h"
 #include "common/WideText.h"
 #include "engine/DatabaseFile.h"
 #include "export/scripts/InsertBatchWriter.h"
 #include "rows/PageRowsPipeline.h"
+#include "rows/ScriptExportContext.h"
 
 namespace {
 
@@ -30,7 +33,8 @@ TableRowsExport::TableRowsExport(const DatabaseFile& file, const Catalog& catalo
       app_(app),
       ui_(ui),
       walk_(file, catalog, table, app, script, RowPurpose::TableRows, damage),
-      advancedMode_(advancedMode) {}
+      advancedMode_(advancedMode),
+      script_(script) {}
 
 void TableRowsExport::separateByRunningTotal(InsertBatchWriter& writer) {
   if (total_ == 0) return;
@@ -48,6 +52,8 @@ void TableRowsExport::separateByPage(InsertBatchWriter& writer, std::size_t page
 
 void TableRowsExport::pageDone() {
   ++pagesDone_;
+  // Once a file cannot be written, the rest of the table has nowhere to go.
+  if (script_ != nullptr && script_->output != nullptr && script_->output->failed()) app_.stopRequested = 1;
   // The line that announced the table counts up in place.
   const std::u16string counter = wide::format(" row %lld inserted", static_cast<long long>(total_));
   ui_.statusText(counter);
@@ -86,8 +92,10 @@ WalkKind TableRowsExport::run(InsertBatchWriter& writer) {
         true);
     ui_.progressPosition(clampedInt(pageCount));
     totalLine();
-    // Here a stop ends this table's rows only; the export goes on.
-    if (app_.stopRequested.load() != 0) app_.stopRequested = 0;
+    // Here a stop ends this table's rows only; the export goes on. A
+    // signal or a failed write ends the whole export.
+    const bool failed = script_ != nullptr && script_->output != nullptr && script_->output->failed();
+    if (app_.stopRequested.load() != 0 && stopsignals::received() == 0 && !failed) app_.stopRequested = 0;
     return WalkKind::PageList;
   }
 

@@ -44,6 +44,7 @@ class TableRowsExport {
   UiPort& ui_;
   TablePageWalk walk_;
   bool advancedMode_;
+  ScriptExportContext* script_;
   std::int64_t total_ = 0;
   std::int64_t totalAtSeparator_ = 0;
   std::int64_t pagesDone_ = 0;

@@ -16,13 +16,12 @@ TEST(BatchFile, HeadLinesLabelsAndSyntaxBlock) {
   const auto dir = testfiles::freshFolder(VANTREL_TEST_WORK_DIR, "batch-file");
   const std::u16string path = pathText(dir / "mainsqlscript.bat");
   BatchFile batch(path, 1252);
-  ASSERT_TRUE(batch.ok());
   batch.writeHead();
   batch.addCreationScript(u"Shop.sql");
   batch.addCreationScript(u"Tables\\Café\\maintablescript.sql");
   batch.addDatabaseScript(u"Views\\View0.sql");
   batch.addCreationScript(u"Tables\\50%off\\maintablescript.sql");
-  batch.finish();
+  ASSERT_TRUE(batch.finish());
   const std::vector<std::uint8_t> bytes = testfiles::readAll(dir / "mainsqlscript.bat");
   const std::string text(bytes.begin(), bytes.end());
   const std::string expected =

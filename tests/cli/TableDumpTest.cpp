@@ -155,7 +155,8 @@ TEST(TableDumpTest, WorkersWriteWhatOneThreadWrites) {
     for (const DamageEntry& e : damage.entries()) damagedObjects.insert(e.objectId);
   }
   EXPECT_GE(damagedObjects.size(), 3u);
-  EXPECT_EQ(byWorkers[1].size(), 2u + 2u * 4u);
+  // tables.tsv, damage.tsv, recovery.json and two files per table.
+  EXPECT_EQ(byWorkers[1].size(), 3u + 2u * 4u);
   EXPECT_EQ(byWorkers[2], byWorkers[1]);
 }
 

@@ -324,8 +324,16 @@ std::u16string ScriptExport::run() {
   // is a finished export, so those of an earlier export go now.
   const std::u16string batchPath = joinPathText(databaseFolder_, u"mainsqlscript.bat");
   std::error_code removed;
+  const std::filesystem::path shellPath = pathOf(joinPathText(databaseFolder_, ShellReplayScript::kFileName));
+  // Something that is no file in the batch file's place cannot be
+  // replaced: the export does not start.
+  if (std::filesystem::exists(pathOf(batchPath), removed) && !std::filesystem::is_regular_file(pathOf(batchPath))) {
+    line(u"Can not open  File \" " + batchPath + u" \"");
+    end();
+    return {};
+  }
   std::filesystem::remove(pathOf(batchPath), removed);
-  std::filesystem::remove(pathOf(joinPathText(databaseFolder_, ShellReplayScript::kFileName)), removed);
+  if (std::filesystem::is_regular_file(shellPath, removed)) std::filesystem::remove(shellPath, removed);
 
   std::u16string exportName = cleaned;
   if (hasUnitAbove255(cleaned) || !fitsCodePage(cleaned, app.ansiCodePage)) {

@@ -83,7 +83,7 @@ TEST_F(PageFixture, TheThreeMessagesAndTheSilentStops) {
   }));
   EXPECT_EQ(boxes(), (std::vector<std::u16string>{u"Please wait for the running process.",
                                                   u"Please select the table from tree which you want to save",
-                                                  u"File cannot be created."}));
+                                                  u"File cannot be created.\nNo such file or directory"}));
 }
 
 // A table's pages decoded and formatted on workers give the file, the row

@@ -548,15 +548,29 @@ TEST(ScriptExport, StopEndsTheTreeWalkExceptInThePageListWalk) {
     e.advanced = advanced;
     e.ui.armed = true;  // stop during the first table's rows ("Big")
     e.run(shop(), advanced ? "script-export-stop-advanced" : "script-export-stop", u"/data/shop.mdf");
-    const auto big = statementsOf(utf16(e.folder / "Tables" / "Big" / "Big.sql"));
-    EXPECT_EQ(big.size(), 1u) << "advanced " << advanced;
-    // Standard mode: the rest of the tree is not written; advanced mode goes
-    // on with the next table.
-    EXPECT_EQ(fs::exists(e.folder / "Tables" / "Orders" / "Orders.sql"), advanced);
-    const std::string batch = narrow(e.folder / "mainsqlscript.bat");
-    EXPECT_EQ(batch.substr(batch.size() - 6), "\r\n:end");  // the batch file is still complete
     EXPECT_EQ(e.app.stopRequested.load(), 0);
     EXPECT_EQ(e.app.processRunning.load(), 0);
+    if (!advanced) {
+      // Standard mode: the stop ends the export. The table it cut leaves
+      // nothing, the rest of the tree is not written, and without the
+      // batch file the folder does not pass for a finished export.
+      EXPECT_TRUE(e.folder.empty());
+      const fs::path folder = e.root / "shop";
+      EXPECT_FALSE(fs::exists(folder / "Tables" / "Big" / "Big.sql"));
+      EXPECT_FALSE(fs::exists(folder / "Tables" / "Big" / "Big.sql.partial"));
+      EXPECT_FALSE(fs::exists(folder / "Tables" / "Orders" / "Orders.sql"));
+      EXPECT_FALSE(fs::exists(folder / "mainsqlscript.bat"));
+      EXPECT_EQ(e.ui.outputRows().back(),
+                u"Writing script was stopped; 0 of 5 tables completed. The folder holds no replay script.");
+      continue;
+    }
+    // Advanced mode: a stop ends the table's rows only and the export goes
+    // on with the next table.
+    const auto big = statementsOf(utf16(e.folder / "Tables" / "Big" / "Big.sql"));
+    EXPECT_EQ(big.size(), 1u);
+    EXPECT_TRUE(fs::exists(e.folder / "Tables" / "Orders" / "Orders.sql"));
+    const std::string batch = narrow(e.folder / "mainsqlscript.bat");
+    EXPECT_EQ(batch.substr(batch.size() - 6), "\r\n:end");  // the batch file is complete
     e.expectWellFormedScripts();
   }
 }

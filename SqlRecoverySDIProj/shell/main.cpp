@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/BuildInfo.h"
+#include "common/Provenance.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "shell/CMainFrame.h"
 #include "shell/ShellScript.h"
@@ -53,6 +54,11 @@ int main(int argc, char** argv) {
 
   CKelvraTarnwellProjApp app;
   app.loadCollationMap();
+  // Every export of this session records the program it came from.
+  app.provenance.version = buildVersion();
+  app.provenance.commit = buildCommit();
+  app.provenance.command = "vantrelsql (desktop program)";
+  app.provenance.started = isoUtcNow();
   CMainFrame frame(app);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) frame.resize(screen->availableGeometry().size());
   frame.showMaximized();

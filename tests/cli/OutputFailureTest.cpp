@@ -125,14 +125,14 @@ fs::path* OutputFailure::dir_ = nullptr;
 struct FolderCase {
   std::string name;
   std::vector<std::string> command;  // the command and its options before FILE OUT
-  std::string finishingFile;         // relative to the folder the check looks at
+  std::string finishingFile;         // written last: a folder with it is finished
   std::string checkedFolder;         // below OUT
 };
 
 TEST_F(OutputFailure, FolderExportsStopAtTheFirstFailedWriteAndLeaveOnlyFinishedFiles) {
   const std::vector<FolderCase> cases = {
       {"dump", {"dump"}, "tables.tsv", ""},
-      {"csv", {"export-csv"}, "", ""},
+      {"csv", {"export-csv"}, "recovery.json", ""},
       {"scripts", {"export-scripts"}, "mainsqlscript.bat", "bench"},
   };
   for (const FolderCase& c : cases) {
@@ -151,19 +151,7 @@ TEST_F(OutputFailure, FolderExportsStopAtTheFirstFailedWriteAndLeaveOnlyFinished
     EXPECT_NE(r.err.find("vantrelsql-cli: " + cut.string()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(": File too large\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(" tables completed"), std::string::npos) << r.err;
-    if (c.finishingFile.empty()) {
-      // Each CSV file is its own finished piece.
-      const auto left = filesUnder(cut);
-      const auto reference2 = filesUnder(whole);
-      EXPECT_LT(left.size(), reference2.size());
-      for (const auto& [name, bytes] : left) {
-        EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
-        ASSERT_EQ(reference2.count(name), 1u) << name;
-        EXPECT_TRUE(reference2.at(name) == bytes) << name;
-      }
-    } else {
-      expectOnlyFinishedFiles(cut / c.checkedFolder, whole / c.checkedFolder, c.finishingFile);
-    }
+    expectOnlyFinishedFiles(cut / c.checkedFolder, whole / c.checkedFolder, c.finishingFile);
   }
 }
 
@@ -195,18 +183,19 @@ TEST_F(OutputFailure, StandardOutputOnAFullDeviceFailsWithTheReason) {
       << err.str();
 }
 
-TEST_F(OutputFailure, SigtermStopsADumpLeavingOnlyFinishedTables) {
-  const fs::path whole = *dir_ / "term-whole";
-  const fs::path cut = *dir_ / "term-cut";
-  ASSERT_EQ(clitest::run({"dump", db().string(), whole.string()}).status, 0);
-  // The signal comes once the first table is finished and before the last.
-  const auto prepare = [cut] {
-    std::thread([cut] {
-      for (int i = 0; i < 20000; ++i) {
+// A child that sends itself SIGTERM once a file whose name ends with
+// marker appears under folder (a table finished), so the signal comes in
+// the middle of the run.
+std::function<void()> sigtermWhenFinished(const fs::path& folder, const std::string& marker) {
+  return [folder, marker] {
+    std::thread([folder, marker] {
+      for (int i = 0; i < 50000; ++i) {
         std::error_code ec;
         bool finished = false;
-        if (fs::is_directory(cut, ec))
-          for (const auto& e : fs::directory_iterator(cut, ec)) finished |= e.path().string().ends_with(".rows.tsv");
+        if (fs::is_directory(folder, ec))
+          for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+               it.increment(ec))
+            finished |= it->path().string().ends_with(marker);
         if (finished) {
           ::kill(::getpid(), SIGTERM);
           return;
@@ -215,10 +204,30 @@ TEST_F(OutputFailure, SigtermStopsADumpLeavingOnlyFinishedTables) {
       }
     }).detach();
   };
-  const ChildResult r = runInChild({"dump", db().string(), cut.string()}, prepare);
-  EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
-  EXPECT_NE(r.err.find("vantrelsql-cli: stopped by SIGTERM; "), std::string::npos) << r.err;
-  expectOnlyFinishedFiles(cut, whole, "tables.tsv");
+}
+
+TEST_F(OutputFailure, SigtermStopsAnExportLeavingOnlyFinishedTables) {
+  struct SignalCase {
+    std::string command;
+    std::string marker;         // a file that appears when a table is finished
+    std::string finishingFile;  // written last: absent after a stop
+    std::string checkedFolder;
+  };
+  const std::vector<SignalCase> cases = {
+      {"dump", ".rows.tsv", "tables.tsv", ""},
+      {"export-csv", ".csv", "recovery.json", ""},
+      {"export-scripts", "maintablescript.sql", "mainsqlscript.bat", "bench"},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    const fs::path whole = *dir_ / ("term-whole-" + c.command);
+    const fs::path cut = *dir_ / ("term-cut-" + c.command);
+    ASSERT_EQ(clitest::run({c.command, db().string(), whole.string()}).status, 0);
+    const ChildResult r = runInChild({c.command, db().string(), cut.string()}, sigtermWhenFinished(cut, c.marker));
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_NE(r.err.find("vantrelsql-cli: stopped by SIGTERM; "), std::string::npos) << r.err;
+    expectOnlyFinishedFiles(cut / c.checkedFolder, whole / c.checkedFolder, c.finishingFile);
+  }
 }
 
 }  // namespace

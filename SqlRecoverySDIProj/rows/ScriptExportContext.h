@@ -17,4 +17,7 @@ struct ScriptExportContext {
   std::int64_t sideFileCounter = 0;
   // The export option that saves every variable-length type as (max).
   bool allVariableAsMax = false;
+  // Large values stay in the cell (binary as hexadecimal text) for the
+  // INSERT itself: no side file is written.
+  bool inlineLargeValues = false;
 };

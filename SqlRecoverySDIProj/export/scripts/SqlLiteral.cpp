@@ -93,11 +93,14 @@ void cutToDeclaredLength(std::u16string& v, int t, const MaterializedColumn& cel
 // the bytes of its characters.
 bool isClrType(int t) { return t == tc::kHierarchyId || t == tc::kGeometry || t == tc::kGeography; }
 
+const char16_t* clrTypeName(int t) {
+  return t == tc::kHierarchyId ? u"hierarchyid" : t == tc::kGeometry ? u"geometry" : u"geography";
+}
+
 // A binary literal ("0x..," or a side-file load) cast to its CLR type.
 std::u16string clrLiteral(std::u16string binary, int t) {
   if (!binary.empty() && binary.back() == u',') binary.pop_back();
-  const char16_t* name = t == tc::kHierarchyId ? u"hierarchyid" : t == tc::kGeometry ? u"geometry" : u"geography";
-  return u"CAST(" + binary + u" AS " + name + u"),";
+  return u"CAST(" + binary + u" AS " + clrTypeName(t) + u"),";
 }
 
 std::u16string binaryLiteral(const std::u16string& v, const LiteralContext& context) {
@@ -135,48 +138,6 @@ bool startsSqlcmdCommand(const std::u16string& v, std::size_t at) {
 }
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
-
-// The quoted literal of a character value, ready for the replay through
-// sqlcmd. sqlcmd reads "$(" as a scripting variable anywhere in the text,
-// and a line that begins (after blanks) with one of its commands as that
-// command even inside a string, so such places are split into concatenated
-// pieces ('$'+'(', ...'+'GO): the stored value is the same, and sqlcmd sees
-// neither. A concatenation of literals is cut at 4000 characters (8000 for
-// narrow ones) unless a piece is of a max type, so the first piece is made
-// one.
-std::u16string quotedForReplay(const std::u16string& v, bool unicode) {
-  const std::u16string open = unicode ? u"N'" : u"'";
-  const std::u16string split = u"'+" + open;
-  std::u16string out = open;
-  std::size_t firstPieceEnd = std::u16string::npos;  // the "'" that closes the first piece
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    const char16_t c = v[i];
-    if (c == u'\'') {
-      out += u"''";
-      continue;
-    }
-    bool splitHere = c == u'(' && i > 0 && v[i - 1] == u'$';
-    if (!isBlank(c) && i > 0) {
-      // The first non-blank character of a line (not of the value: the
-      // value never starts a line of the script).
-      std::size_t lineStart = i;
-      while (lineStart > 0 && isBlank(v[lineStart - 1])) --lineStart;
-      const bool atLineStart = lineStart > 0 && (v[lineStart - 1] == u'\n' || v[lineStart - 1] == u'\r');
-      if (atLineStart && startsSqlcmdCommand(v, i)) splitHere = true;
-    }
-    if (splitHere) {
-      if (firstPieceEnd == std::u16string::npos) firstPieceEnd = out.size();
-      out += split;
-    }
-    out += c;
-  }
-  out += u"'";
-  if (firstPieceEnd == std::u16string::npos) return out;
-  // CONVERT(nvarchar(max),N'first')+N'...': every later + is then of the
-  // max type.
-  return std::u16string(unicode ? u"CONVERT(nvarchar(max)," : u"CONVERT(varchar(max),") +
-         out.substr(0, firstPieceEnd + 1) + u")" + out.substr(firstPieceEnd + 1);
-}
 
 bool hasNonAscii(const std::u16string& v) {
   for (char16_t c : v)
@@ -259,6 +220,48 @@ std::u16string variantLiteral(const std::u16string& v, const SqlVariantBase& bas
 }
 
 }  // namespace
+
+// The quoted literal of a character value, ready for the replay through
+// sqlcmd. sqlcmd reads "$(" as a scripting variable anywhere in the text,
+// and a line that begins (after blanks) with one of its commands as that
+// command even inside a string, so such places are split into concatenated
+// pieces ('$'+'(', ...'+'GO): the stored value is the same, and sqlcmd sees
+// neither. A concatenation of literals is cut at 4000 characters (8000 for
+// narrow ones) unless a piece is of a max type, so the first piece is made
+// one.
+std::u16string quotedForReplay(const std::u16string& v, bool unicode) {
+  const std::u16string open = unicode ? u"N'" : u"'";
+  const std::u16string split = u"'+" + open;
+  std::u16string out = open;
+  std::size_t firstPieceEnd = std::u16string::npos;  // the "'" that closes the first piece
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const char16_t c = v[i];
+    if (c == u'\'') {
+      out += u"''";
+      continue;
+    }
+    bool splitHere = c == u'(' && i > 0 && v[i - 1] == u'$';
+    if (!isBlank(c) && i > 0) {
+      // The first non-blank character of a line (not of the value: the
+      // value never starts a line of the script).
+      std::size_t lineStart = i;
+      while (lineStart > 0 && isBlank(v[lineStart - 1])) --lineStart;
+      const bool atLineStart = lineStart > 0 && (v[lineStart - 1] == u'\n' || v[lineStart - 1] == u'\r');
+      if (atLineStart && startsSqlcmdCommand(v, i)) splitHere = true;
+    }
+    if (splitHere) {
+      if (firstPieceEnd == std::u16string::npos) firstPieceEnd = out.size();
+      out += split;
+    }
+    out += c;
+  }
+  out += u"'";
+  if (firstPieceEnd == std::u16string::npos) return out;
+  // CONVERT(nvarchar(max),N'first')+N'...': every later + is then of the
+  // max type.
+  return std::u16string(unicode ? u"CONVERT(nvarchar(max)," : u"CONVERT(varchar(max),") +
+         out.substr(0, firstPieceEnd + 1) + u")" + out.substr(firstPieceEnd + 1);
+}
 
 std::u16string todayText() {
   std::time_t now = std::time(nullptr);
@@ -376,4 +379,26 @@ std::u16string SqlLiteral(const MaterializedColumn& cell, const LiteralContext& 
   // the value).
   if (isClrType(t)) return clrLiteral(binaryLiteral(v, context), t);
   return u"NULL,";
+}
+
+std::optional<PieceableValue> pieceableValue(const MaterializedColumn& cell, const LiteralContext& context) {
+  int t = cell.column().typeIndex;
+  if (t == tc::kTimestamp) t = tc::kVarBinary;
+  if (cell.isNull) return std::nullopt;
+  std::u16string v = isCharacter(t) ? cell.valueText : trimmed(cell.valueText);
+  cutToDeclaredLength(v, t, cell, context);
+  if (v.empty()) return std::nullopt;
+  PieceableValue out;
+  if (t == tc::kBinary || t == tc::kVarBinary || t == tc::kImage || isClrType(t)) {
+    if (!isHexText(v)) return std::nullopt;
+    out.binary = true;
+    out.body = v.substr(2);
+    if (isClrType(t)) out.castType = clrTypeName(t);
+    return out;
+  }
+  // The quoted character types (sql_variant has its own casts and is short).
+  if (!isCharacter(t) || !isQuoted(t)) return std::nullopt;
+  out.unicode = isUnicode(t) || hasNonAscii(v);
+  out.body = std::move(v);
+  return out;
 }

@@ -139,6 +139,52 @@ bool startsSqlcmdCommand(const std::u16string& v, std::size_t at) {
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
+}  // namespace
+
+// The quoted literal of a character value, ready for the replay through
+// sqlcmd. sqlcmd reads "$(" as a scripting variable anywhere in the text,
+// and a line that begins (after blanks) with one of its commands as that
+// command even inside a string, so such places are split into concatenated
+// pieces ('$'+'(', ...'+'GO): the stored value is the same, and sqlcmd sees
+// neither. A concatenation of literals is cut at 4000 characters (8000 for
+// narrow ones) unless a piece is of a max type, so the first piece is made
+// one.
+std::u16string quotedForReplay(const std::u16string& v, bool unicode) {
+  const std::u16string open = unicode ? u"N'" : u"'";
+  const std::u16string split = u"'+" + open;
+  std::u16string out = open;
+  std::size_t firstPieceEnd = std::u16string::npos;  // the "'" that closes the first piece
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const char16_t c = v[i];
+    if (c == u'\'') {
+      out += u"''";
+      continue;
+    }
+    bool splitHere = c == u'(' && i > 0 && v[i - 1] == u'$';
+    if (!isBlank(c) && i > 0) {
+      // The first non-blank character of a line (not of the value: the
+      // value never starts a line of the script).
+      std::size_t lineStart = i;
+      while (lineStart > 0 && isBlank(v[lineStart - 1])) --lineStart;
+      const bool atLineStart = lineStart > 0 && (v[lineStart - 1] == u'\n' || v[lineStart - 1] == u'\r');
+      if (atLineStart && startsSqlcmdCommand(v, i)) splitHere = true;
+    }
+    if (splitHere) {
+      if (firstPieceEnd == std::u16string::npos) firstPieceEnd = out.size();
+      out += split;
+    }
+    out += c;
+  }
+  out += u"'";
+  if (firstPieceEnd == std::u16string::npos) return out;
+  // CONVERT(nvarchar(max),N'first')+N'...': every later + is then of the
+  // max type.
+  return std::u16string(unicode ? u"CONVERT(nvarchar(max)," : u"CONVERT(varchar(max),") +
+         out.substr(0, firstPieceEnd + 1) + u")" + out.substr(firstPieceEnd + 1);
+}
+
+namespace {
+
 bool hasNonAscii(const std::u16string& v) {
   for (char16_t c : v)
     if (c > 0x7F) return true;
@@ -220,48 +266,6 @@ std::u16string variantLiteral(const std::u16string& v, const SqlVariantBase& bas
 }
 
 }  // namespace
-
-// The quoted literal of a character value, ready for the replay through
-// sqlcmd. sqlcmd reads "$(" as a scripting variable anywhere in the text,
-// and a line that begins (after blanks) with one of its commands as that
-// command even inside a string, so such places are split into concatenated
-// pieces ('$'+'(', ...'+'GO): the stored value is the same, and sqlcmd sees
-// neither. A concatenation of literals is cut at 4000 characters (8000 for
-// narrow ones) unless a piece is of a max type, so the first piece is made
-// one.
-std::u16string quotedForReplay(const std::u16string& v, bool unicode) {
-  const std::u16string open = unicode ? u"N'" : u"'";
-  const std::u16string split = u"'+" + open;
-  std::u16string out = open;
-  std::size_t firstPieceEnd = std::u16string::npos;  // the "'" that closes the first piece
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    const char16_t c = v[i];
-    if (c == u'\'') {
-      out += u"''";
-      continue;
-    }
-    bool splitHere = c == u'(' && i > 0 && v[i - 1] == u'$';
-    if (!isBlank(c) && i > 0) {
-      // The first non-blank character of a line (not of the value: the
-      // value never starts a line of the script).
-      std::size_t lineStart = i;
-      while (lineStart > 0 && isBlank(v[lineStart - 1])) --lineStart;
-      const bool atLineStart = lineStart > 0 && (v[lineStart - 1] == u'\n' || v[lineStart - 1] == u'\r');
-      if (atLineStart && startsSqlcmdCommand(v, i)) splitHere = true;
-    }
-    if (splitHere) {
-      if (firstPieceEnd == std::u16string::npos) firstPieceEnd = out.size();
-      out += split;
-    }
-    out += c;
-  }
-  out += u"'";
-  if (firstPieceEnd == std::u16string::npos) return out;
-  // CONVERT(nvarchar(max),N'first')+N'...': every later + is then of the
-  // max type.
-  return std::u16string(unicode ? u"CONVERT(nvarchar(max)," : u"CONVERT(varchar(max),") +
-         out.substr(0, firstPieceEnd + 1) + u")" + out.substr(firstPieceEnd + 1);
-}
 
 std::u16string todayText() {
   std::time_t now = std::time(nullptr);

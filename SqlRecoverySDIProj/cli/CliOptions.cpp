@@ -186,6 +186,9 @@ Commands:
       --collate             collate clauses where a column's collation differs
                             from the database's
       --skip-keys           no keys and indexes in the table scripts
+      --inline-large-values large values written into the INSERTs (long ones
+                            in pieces) instead of Blob_ side files loaded with
+                            OPENROWSET: for a server that cannot read DIR
   export-csv FILE DIR [--tables a,b] [--encoding E] [--null TEXT]
                             every user table (or these), all rows, as
                             DIR/<table>.csv: a header line of column names,

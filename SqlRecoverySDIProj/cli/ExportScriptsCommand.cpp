@@ -19,7 +19,8 @@ namespace {
 
 const char* kUsage =
     "vantrelsql-cli: usage: export-scripts FILE DIR [--tables a,b] [--system-tables a,b] [--schema-only]\n"
-    "                [--one-insert-per-row] [--all-max] [--collate] [--skip-keys]\n";
+    "                [--one-insert-per-row] [--all-max] [--collate] [--skip-keys]\n"
+    "                [--inline-large-values]\n";
 
 }  // namespace
 
@@ -46,6 +47,8 @@ int runExportScriptsCommand(CliContext& ctx) {
       o.addCollateClauses = true;
     } else if (a == "--skip-keys") {
       o.skipKeysAndIndexes = true;
+    } else if (a == "--inline-large-values") {
+      o.inlineLargeValues = true;
     } else if (!a.empty() && a[0] == '-') {
       ctx.err << "vantrelsql-cli: export-scripts: unknown option " << a << "\n" << kUsage;
       return 2;

@@ -20,6 +20,11 @@ struct ExportOptions {
   bool oneInsertPerRow = false;
   int dataMode = 0;  // 1 schema and data, 2 schema only
   bool allVariableAsMax = false;
+  // Script export: large values are written into the INSERT statements
+  // (long ones in pieces through batch variables) instead of into side files
+  // loaded by OPENROWSET, so a server that cannot read the export folder
+  // (another host, a container) replays them too.
+  bool inlineLargeValues = false;
   bool addCollateClauses = false;
   bool useExistingDatabase = false;
   bool skipKeysAndIndexes = false;

@@ -43,8 +43,8 @@ std::u16string LobReader::textOf(const LobValue& value, const LobReadOptions& op
 std::u16string LobReader::textPointerText(ByteView pointer, const LobReadOptions& options,
                                           ScriptExportContext* script) const {
   LobValue value = readTextPointer(pointer);
-  if (script != nullptr && script->running && script->allVariableAsMax && options.asHex && !options.collect &&
-      value.hadLargeRoot && !value.bytes.empty()) {
+  if (script != nullptr && script->running && !script->inlineLargeValues && script->allVariableAsMax && options.asHex &&
+      !options.collect && value.hadLargeRoot && !value.bytes.empty()) {
     if (auto named = writeBlobSideFile(*script, ByteView(value.bytes))) return *named;
   }
   // An empty value stays empty: a blank in its place would be exported as
@@ -57,7 +57,7 @@ std::u16string LobReader::complexRootText(ByteView root, const LobReadOptions& o
   LobValue value = readComplexRoot(root);
   // Only binary values go to side files: a text value written as the bytes
   // of its hexadecimal digits would no longer be the text.
-  if (script != nullptr && script->running && options.asHex && !options.collect) {
+  if (script != nullptr && script->running && !script->inlineLargeValues && options.asHex && !options.collect) {
     if (auto named = writeBlobSideFile(*script, ByteView(value.bytes))) return *named;
   }
   return textOf(value, options);

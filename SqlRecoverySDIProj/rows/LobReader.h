@@ -42,11 +42,13 @@ class LobReader {
   // The text of a value behind a text pointer (empty when nothing could be
   // read or the value is empty). With
   // a running script export that saves all variable types as max, a binary
-  // value under a LargeRootYukon root goes to a side file.
+  // value under a LargeRootYukon root goes to a side file (unless the export
+  // writes large values inline).
   std::u16string textPointerText(ByteView pointer, const LobReadOptions& options,
                                  ScriptExportContext* script = nullptr) const;
   // The text of a value behind a complex root. With a running script export
-  // a binary value goes to a side file and the text names that file.
+  // a binary value goes to a side file and the text names that file (unless
+  // the export writes large values inline).
   std::u16string complexRootText(ByteView root, const LobReadOptions& options,
                                  ScriptExportContext* script = nullptr) const;
 

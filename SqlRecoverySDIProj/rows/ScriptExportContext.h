@@ -22,4 +22,7 @@ struct ScriptExportContext {
   // The export's run: side files are written through it, under their
   // partial names until the table is complete (null: straight to disk).
   OutputSet* output = nullptr;
+  // Large values stay in the cell (binary as hexadecimal text) for the
+  // INSERT itself: no side file is written.
+  bool inlineLargeValues = false;
 };

@@ -81,6 +81,10 @@ CKelvraToolsSaveDlg::CKelvraToolsSaveDlg(CKelvraTarnwellProjApp& app, UiPort& ui
   fg->addWidget(folder_, 0, 1);
   fg->addWidget(browse_, 0, 2);
   fg->addWidget(oneInsert_, 1, 0, 1, 3);
+  // For a server that cannot read the script folder (another host, a
+  // container): no side files loaded with OPENROWSET.
+  inlineLarge_ = new QCheckBox(QStringLiteral("Large values inside the scripts (no side files)"));
+  fg->addWidget(inlineLarge_, 2, 0, 1, 3);
   fg->setColumnStretch(1, 1);
 
   auto* sqlite = new QGroupBox(QStringLiteral("SQLite"));
@@ -201,6 +205,7 @@ void CKelvraToolsSaveDlg::sync() {
   folder_->setEnabled(c.scriptFolder);
   browse_->setEnabled(c.browseButton);
   oneInsert_->setEnabled(c.oneInsertPerRow);
+  inlineLarge_->setEnabled(c.inlineLargeValues);
   sqlitePath_->setEnabled(c.sqlitePath);
   sqliteBrowse_->setEnabled(c.sqliteBrowseButton);
 }
@@ -214,6 +219,7 @@ void CKelvraToolsSaveDlg::takeTexts() {
   form_.scriptFolder = core(folder_->text());
   form_.sqlitePath = core(sqlitePath_->text());
   form_.oneInsertPerRow = oneInsert_->isChecked();
+  form_.inlineLargeValues = inlineLarge_->isChecked();
   form_.allVariableAsMax = allMax_->isChecked();
   form_.addCollateClauses = collate_->isChecked();
   form_.skipKeysAndIndexes = skipKeys_->isChecked();

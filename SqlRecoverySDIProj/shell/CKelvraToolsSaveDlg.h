@@ -63,6 +63,7 @@ class CKelvraToolsSaveDlg : public QDialog {
   QLineEdit* scriptFolderEdit() const { return folder_; }
   QPushButton* browseButton() const { return browse_; }
   QCheckBox* oneInsertBox() const { return oneInsert_; }
+  QCheckBox* inlineLargeBox() const { return inlineLarge_; }
   QCheckBox* schemaAndDataBox() const { return schemaAndData_; }
   QCheckBox* schemaOnlyBox() const { return schemaOnly_; }
   QCheckBox* allMaxBox() const { return allMax_; }
@@ -103,6 +104,7 @@ class CKelvraToolsSaveDlg : public QDialog {
   QLineEdit* folder_ = nullptr;
   QPushButton* browse_ = nullptr;
   QCheckBox* oneInsert_ = nullptr;
+  QCheckBox* inlineLarge_ = nullptr;
   QCheckBox* schemaAndData_ = nullptr;
   QCheckBox* schemaOnly_ = nullptr;
   QCheckBox* allMax_ = nullptr;

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "common/BuildInfo.h"
-#include "common/Provenance.h"
 #include "common/CKelvraTarnwellProjApp.h"
+#include "common/Provenance.h"
 #include "shell/CMainFrame.h"
 #include "shell/ShellScript.h"
 #include "shell/ShellSettings.h"

@@ -133,7 +133,7 @@ _vantrelsql_cli() {
       schema) options="--json" ;;
       rows) options="--limit --display --format --with-origin --skip-suspect-pages" ;;
       dump) options="--with-origin --skip-suspect-pages" ;;
-      export-scripts) options="--tables --system-tables --schema-only --one-insert-per-row --all-max --collate --skip-keys" ;;
+      export-scripts) options="--tables --system-tables --schema-only --one-insert-per-row --all-max --collate --skip-keys --inline-large-values" ;;
       export-csv) options="--tables --encoding --null --with-origin" ;;
       export-sqlite) options="--tables --schema-only --force" ;;
       export-db) options="--server --database --user --password-env --provider --driver --login-timeout

@@ -207,10 +207,10 @@ class SaveCommandsTest : public QObject {
           dlg.serverList()->isEnabled(),   dlg.testButton()->isEnabled(),   dlg.testLog()->isEnabled(),
           dlg.databaseEdit()->isEnabled(), dlg.windowsRadio()->isEnabled(), dlg.sqlServerRadio()->isEnabled(),
           dlg.userEdit()->isEnabled(),     dlg.passwordEdit()->isEnabled(), dlg.scriptFolderEdit()->isEnabled(),
-          dlg.browseButton()->isEnabled(), dlg.oneInsertBox()->isEnabled()};
+          dlg.browseButton()->isEnabled(), dlg.oneInsertBox()->isEnabled(), dlg.inlineLargeBox()->isEnabled()};
     };
-    const QList<bool> database = {true, true, true, true, true, true, false, false, false, false, false};
-    const QList<bool> scripts = {false, false, false, false, false, false, false, false, true, true, true};
+    const QList<bool> database = {true, true, true, true, true, true, false, false, false, false, false, false};
+    const QList<bool> scripts = {false, false, false, false, false, false, false, false, true, true, true, true};
     QCOMPARE(enabled(), database);
     dlg.sqlServerRadio()->click();
     QVERIFY(dlg.userEdit()->isEnabled() && dlg.passwordEdit()->isEnabled());
@@ -250,6 +250,7 @@ class SaveCommandsTest : public QObject {
     dlg.browseButton()->click();
     QCOMPARE(dlg.scriptFolderEdit()->text(), QString::fromStdString(folder.string()));
     dlg.allMaxBox()->setChecked(true);
+    dlg.inlineLargeBox()->setChecked(true);
     f.boxes.boxes.clear();
     f.boxes.answers = {false};
     dlg.okButton()->click();
@@ -257,6 +258,7 @@ class SaveCommandsTest : public QObject {
     QCOMPARE(dlg.result(), static_cast<int>(QDialog::Accepted));
     QCOMPARE(f.app.exportOptions.exportMode, 2);
     QVERIFY(!f.app.exportOptions.allVariableAsMax);
+    QVERIFY(f.app.exportOptions.inlineLargeValues);
   }
 
   void aFailedConnectionTestStillAllowsOkAndThePasswordStaysHidden() {

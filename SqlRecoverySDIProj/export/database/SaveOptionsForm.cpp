@@ -51,7 +51,7 @@ SaveFormControls SaveOptionsForm::controls() const {
   SaveFormControls c;
   const bool database = choice_ == Choice::Database;
   c.serverList = c.testButton = c.testLog = c.databaseName = c.authRadios = database;
-  c.scriptFolder = c.browseButton = c.oneInsertPerRow = choice_ == Choice::Scripts;
+  c.scriptFolder = c.browseButton = c.oneInsertPerRow = c.inlineLargeValues = choice_ == Choice::Scripts;
   c.sqlitePath = c.sqliteBrowseButton = choice_ == Choice::Sqlite;
   // The login fields follow the radios alone: the script choice selects
   // Windows authentication, which disables them.
@@ -174,6 +174,7 @@ bool SaveOptionsForm::accept(UiPort& ui) {
     o.exportMode = 2;
     o.scriptFolder = scriptFolder;
     o.oneInsertPerRow = oneInsertPerRow;
+    o.inlineLargeValues = inlineLargeValues;
   } else {
     const std::u16string file = trimmed(sqlitePath);
     std::error_code ec;

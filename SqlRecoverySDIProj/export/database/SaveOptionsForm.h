@@ -41,6 +41,7 @@ struct SaveFormControls {
   bool scriptFolder = false;
   bool browseButton = false;
   bool oneInsertPerRow = false;
+  bool inlineLargeValues = false;
   bool sqlitePath = false;
   bool sqliteBrowseButton = false;
   bool operator==(const SaveFormControls&) const = default;
@@ -64,6 +65,8 @@ class SaveOptionsForm {
   std::u16string scriptFolder;
   std::u16string sqlitePath;
   bool oneInsertPerRow = false;
+  // Large values written into the scripts instead of side files.
+  bool inlineLargeValues = false;
   bool allVariableAsMax = false;
   bool addCollateClauses = false;
   bool skipKeysAndIndexes = false;

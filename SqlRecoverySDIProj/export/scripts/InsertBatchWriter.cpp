@@ -7,6 +7,9 @@
 
 namespace {
 
+// Ends the batch of a row whose values went through variables.
+const std::u16string kBatchEnd = u"\r\nGO\r\n";
+
 std::u16string folderOf(const std::u16string& path) {
   const std::size_t cut = path.find_last_of(u"/\\");
   return cut == std::u16string::npos ? std::u16string() : path.substr(0, cut + 1);
@@ -64,14 +67,14 @@ std::u16string InsertBatchWriter::statementHead(const MaterializedRow& row) cons
   return head + u"values( ";
 }
 
-std::u16string InsertBatchWriter::rowValues(const MaterializedRow& row) const {
+std::u16string InsertBatchWriter::rowValues(const MaterializedRow& row, BatchVariables& variables) const {
   std::u16string values;
   for (std::size_t c = 0; c < row.columns.size(); ++c) {
     const MaterializedColumn& cell = row.columns[c];
     if (cell.column().physicalOrdinal == kComputedOrdinal) continue;
     // A column the CREATE TABLE left out has no place in the row either.
     if (table_.identity && c < table_.columnNames.size() && table_.columnNames[c].empty()) continue;
-    values += SqlLiteral(cell, literals_);
+    values += variables.literal(cell, literals_);
   }
   while (!values.empty() && values.back() == u',') values.pop_back();
   return values + u")";
@@ -84,6 +87,8 @@ std::u16string InsertBatchWriter::insertText(const std::vector<MaterializedRow>&
   const bool ownStatement = table_.oneInsertPerRow || table_.identity;
   std::u16string text;
   std::size_t liveWritten = 0;
+  // A statement of live rows is open and takes the next row.
+  bool open = false;
   bool stopped = false;
   for (const MaterializedRow& row : rows) {
     if (row.origin != RecordOrigin::Live) continue;
@@ -91,15 +96,24 @@ std::u16string InsertBatchWriter::insertText(const std::vector<MaterializedRow>&
       stopped = true;
       break;
     }
+    BatchVariables variables;
+    const std::u16string values = rowValues(row, variables);
+    ++liveWritten;
+    if (!variables.declarations().empty()) {
+      if (open) text += u"\r\n";
+      text += variables.declarations() + head + values + kBatchEnd;
+      open = false;
+      continue;
+    }
     // The separator goes before a row, so a stop leaves a closed statement.
-    if (liveWritten == 0)
-      text = head;
+    if (!open)
+      text += head;
     else
       text += ownStatement ? u"\r\n" + head : u",\r\n(";
-    text += rowValues(row);
-    ++liveWritten;
+    text += values;
+    open = true;
   }
-  if (liveWritten > 0) text += u"\r\n";
+  if (open) text += u"\r\n";
   written = liveWritten;
   // A deleted row may hold the key of a live row (deleted, then inserted
   // again): in the live rows' statement its conflict would fail them all on
@@ -108,7 +122,10 @@ std::u16string InsertBatchWriter::insertText(const std::vector<MaterializedRow>&
   for (const MaterializedRow& row : rows) {
     if (stopped || row.origin == RecordOrigin::Live) continue;
     if (stopRequested_.load() != 0) break;
-    text += u"\r\n-- " + wide::fromUtf8(originLine(row.origin, row.page, row.slot)) + head + rowValues(row) + u"\r\n";
+    BatchVariables variables;
+    const std::u16string values = rowValues(row, variables);
+    text += u"\r\n-- " + wide::fromUtf8(originLine(row.origin, row.page, row.slot)) + variables.declarations() + head +
+            values + (variables.declarations().empty() ? u"\r\n" : kBatchEnd);
     ++written;
   }
   return text;

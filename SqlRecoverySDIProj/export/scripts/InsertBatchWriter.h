@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/scripts/BatchVariables.h"
 #include "export/scripts/SqlLiteral.h"
 #include "rows/MaterializedRow.h"
 
@@ -56,15 +57,19 @@ class InsertBatchWriter {
   // one VALUES list per row, separators). Live rows come first, as one
   // statement (or one per row); each deleted or deep-scan row follows in a
   // statement of its own after a comment line naming its origin, page and
-  // slot.
+  // slot. With large values written inline, a row whose values go through
+  // batch variables gets a statement of its own after their declarations,
+  // and a GO after it: the variables die with that batch, and a batch never
+  // holds more than one such row's values.
   std::u16string insertText(const std::vector<MaterializedRow>& rows, std::size_t& written) const;
 
  private:
   void startNewPartWhenFull();
   bool put(const std::u16string& path, const std::u16string& text, bool fresh);
   std::u16string statementHead(const MaterializedRow& row) const;
-  // The literals of a row's stored columns and the closing ")".
-  std::u16string rowValues(const MaterializedRow& row) const;
+  // The literals of a row's stored columns and the closing ")"; long values
+  // written inline are declared in variables.
+  std::u16string rowValues(const MaterializedRow& row, BatchVariables& variables) const;
 
   InsertBatchTable table_;
   std::u16string dataFile_;

@@ -295,7 +295,11 @@ std::u16string ScriptExport::run() {
   script_.running = true;
   script_.allVariableAsMax = app.exportOptions.allVariableAsMax;
   literals_.allVariableAsMax = app.exportOptions.allVariableAsMax;
-  literals_.sideFiles = true;
+  // Written inline, large values need no side files, and no value text is
+  // read as a side-file name.
+  script_.inlineLargeValues = app.exportOptions.inlineLargeValues;
+  literals_.inlineLargeValues = app.exportOptions.inlineLargeValues;
+  literals_.sideFiles = !app.exportOptions.inlineLargeValues;
   literals_.today = job_.today.empty() ? todayText() : job_.today;
   script_.output = &output_;
   if (job_.file == nullptr || job_.catalog == nullptr) {

@@ -9,7 +9,8 @@
 //   Tables/t/t.sql               CREATE TABLE, keys, indexes, first rows
 //   Tables/t/maintablescript.sql sqlcmd includes of t.sql and its parts
 //   Tables/t/maintablescript.unix.sql  the same with "/" separators, for the .sh
-//   Blob_t/n_blob                large binary values, loaded at replay
+//   Blob_t/n_blob                large binary values, loaded at replay (none
+//                                when large values are written inline)
 //   altertablecommandPrimarykeys/k.sql, altertablecommandforeignkeys/k.sql
 //   Storeprocedure/, Triggers/, Functions/, Views/  one module per file
 // Scripts name the database only as $(DBNAME) and the folder as $(DIR).

@@ -93,11 +93,14 @@ void cutToDeclaredLength(std::u16string& v, int t, const MaterializedColumn& cel
 // the bytes of its characters.
 bool isClrType(int t) { return t == tc::kHierarchyId || t == tc::kGeometry || t == tc::kGeography; }
 
+const char16_t* clrTypeName(int t) {
+  return t == tc::kHierarchyId ? u"hierarchyid" : t == tc::kGeometry ? u"geometry" : u"geography";
+}
+
 // A binary literal ("0x..," or a side-file load) cast to its CLR type.
 std::u16string clrLiteral(std::u16string binary, int t) {
   if (!binary.empty() && binary.back() == u',') binary.pop_back();
-  const char16_t* name = t == tc::kHierarchyId ? u"hierarchyid" : t == tc::kGeometry ? u"geometry" : u"geography";
-  return u"CAST(" + binary + u" AS " + name + u"),";
+  return u"CAST(" + binary + u" AS " + clrTypeName(t) + u"),";
 }
 
 std::u16string binaryLiteral(const std::u16string& v, const LiteralContext& context) {
@@ -135,6 +138,8 @@ bool startsSqlcmdCommand(const std::u16string& v, std::size_t at) {
 }
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+}  // namespace
 
 // The quoted literal of a character value, ready for the replay through
 // sqlcmd. sqlcmd reads "$(" as a scripting variable anywhere in the text,
@@ -177,6 +182,8 @@ std::u16string quotedForReplay(const std::u16string& v, bool unicode) {
   return std::u16string(unicode ? u"CONVERT(nvarchar(max)," : u"CONVERT(varchar(max),") +
          out.substr(0, firstPieceEnd + 1) + u")" + out.substr(firstPieceEnd + 1);
 }
+
+namespace {
 
 bool hasNonAscii(const std::u16string& v) {
   for (char16_t c : v)
@@ -376,4 +383,26 @@ std::u16string SqlLiteral(const MaterializedColumn& cell, const LiteralContext& 
   // the value).
   if (isClrType(t)) return clrLiteral(binaryLiteral(v, context), t);
   return u"NULL,";
+}
+
+std::optional<PieceableValue> pieceableValue(const MaterializedColumn& cell, const LiteralContext& context) {
+  int t = cell.column().typeIndex;
+  if (t == tc::kTimestamp) t = tc::kVarBinary;
+  if (cell.isNull) return std::nullopt;
+  std::u16string v = isCharacter(t) ? cell.valueText : trimmed(cell.valueText);
+  cutToDeclaredLength(v, t, cell, context);
+  if (v.empty()) return std::nullopt;
+  PieceableValue out;
+  if (t == tc::kBinary || t == tc::kVarBinary || t == tc::kImage || isClrType(t)) {
+    if (!isHexText(v)) return std::nullopt;
+    out.binary = true;
+    out.body = v.substr(2);
+    if (isClrType(t)) out.castType = clrTypeName(t);
+    return out;
+  }
+  // The quoted character types (sql_variant has its own casts and is short).
+  if (!isCharacter(t) || !isQuoted(t)) return std::nullopt;
+  out.unicode = isUnicode(t) || hasNonAscii(v);
+  out.body = std::move(v);
+  return out;
 }

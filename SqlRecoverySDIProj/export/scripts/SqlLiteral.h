@@ -13,6 +13,10 @@ struct LiteralContext {
   // The script export is running: a binary value text holding "\" names a
   // side file to be loaded with OPENROWSET at replay.
   bool sideFiles = false;
+  // The script export writes large values into the statements themselves:
+  // values longer than one piece go through batch variables (see
+  // BatchVariables).
+  bool inlineLargeValues = false;
   // The date a null key date column gets, "yyyy-mm-dd" (today, local time).
   std::u16string today;
 };
@@ -30,6 +34,29 @@ std::u16string todayText();
 // values are written as recovered; an empty binary value is 0x; a
 // sql_variant value is cast to its base type.
 std::u16string SqlLiteral(const MaterializedColumn& cell, const LiteralContext& context);
+
+// The value of a cell whose literal can be written in pieces: binary values
+// (and hierarchyid, geometry, geography) as their hexadecimal digits,
+// character values as their text. Nothing for NULL, an empty value, a value
+// of another type, or a binary text that is no hexadecimal (a side-file
+// name): those keep the literal SqlLiteral gives.
+struct PieceableValue {
+  bool binary = false;
+  // Text written N'...' (a wide type, or narrow text outside ASCII, as
+  // SqlLiteral writes it).
+  bool unicode = false;
+  // The hexadecimal digits without "0x", or the text, already cut to the
+  // declared length as SqlLiteral cuts it.
+  std::u16string body;
+  // "hierarchyid", "geometry" or "geography" for the CLR types, else empty.
+  std::u16string castType;
+};
+std::optional<PieceableValue> pieceableValue(const MaterializedColumn& cell, const LiteralContext& context);
+
+// The quoted literal of a character value as sqlcmd replays it: quotes
+// doubled, "$(" and lines beginning with a sqlcmd command split into
+// concatenated pieces (the first made a max type when split).
+std::u16string quotedForReplay(const std::u16string& v, bool unicode);
 
 // datetime and smalldatetime read "yyyy-mm-dd hh:mm:ss" by the session's date
 // format (British, German, French or Italian swap month and day); this gives

@@ -34,7 +34,7 @@ TEST(SaveOptionsFormTest, ChoicesEnableTheirControls) {
   SaveFormControls database;
   database.serverList = database.testButton = database.testLog = database.databaseName = database.authRadios = true;
   SaveFormControls scripts;
-  scripts.scriptFolder = scripts.browseButton = scripts.oneInsertPerRow = true;
+  scripts.scriptFolder = scripts.browseButton = scripts.oneInsertPerRow = scripts.inlineLargeValues = true;
 
   EXPECT_EQ(form.choice(), SaveOptionsForm::Choice::Database);
   EXPECT_TRUE(form.windowsAuthentication());
@@ -180,6 +180,7 @@ TEST(SaveOptionsFormTest, ScriptChoiceSkipsServerFieldsAndTheMaxQuestionDecides)
     form.chooseScripts();
     form.scriptFolder = u"/out";
     form.oneInsertPerRow = true;
+    form.inlineLargeValues = yes;
     form.allVariableAsMax = true;
     ASSERT_TRUE(form.accept(ui));
     EXPECT_EQ(boxes(ui), std::vector<std::u16string>{kAllMaxQuestionText});
@@ -187,6 +188,7 @@ TEST(SaveOptionsFormTest, ScriptChoiceSkipsServerFieldsAndTheMaxQuestionDecides)
     EXPECT_EQ(o.exportMode, 2);
     EXPECT_EQ(o.scriptFolder, u"/out");
     EXPECT_TRUE(o.oneInsertPerRow);
+    EXPECT_EQ(o.inlineLargeValues, yes);
     EXPECT_EQ(o.allVariableAsMax, yes);
     EXPECT_TRUE(o.serverName.empty());
   }

@@ -3,7 +3,9 @@
 // Server would, under any session language and on a server whose code page
 // is not the source's: a small evaluator of the literal forms the script
 // export writes (strings, N-strings, + concatenations, hexadecimal, numbers,
-// NULL, DEFAULT, CAST/CONVERT and the OPENROWSET side-file load). Each value
+// NULL, DEFAULT, CAST/CONVERT, the OPENROWSET side-file load, and the batch
+// variables long values are assembled in: DECLARE @v type = ...; SET @v = @v
+// + ...; and @v in a VALUES list, forgotten at each GO line). Each value
 // is stored into its column's declared type and shown the way the row output
 // shows values, so a test can compare it with what the rows command prints.
 //
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -250,6 +253,7 @@ class Parser {
   std::vector<std::vector<Outcome>> rows() {
     std::vector<std::vector<Outcome>> all;
     for (std::size_t at = find(u"values(", 0); at != std::u16string::npos; at = find(u"values(", i_)) {
+      statements(at);
       i_ = at + 6;
       for (;;) {
         all.push_back(row());
@@ -267,6 +271,128 @@ class Parser {
   std::string parseError;
 
  private:
+  struct Variable {
+    Type type;
+    Value value;
+  };
+
+  static bool isWordChar(char16_t c) {
+    return isDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'@';
+  }
+  bool keywordAt(std::size_t at, const std::u16string& w) const {
+    const char16_t first = t_[at] >= u'A' && t_[at] <= u'Z' ? static_cast<char16_t>(t_[at] - u'A' + u'a') : t_[at];
+    if (first != w[0] || (at > 0 && isWordChar(t_[at - 1]))) return false;
+    if (lower(t_.substr(at, w.size())) != w) return false;
+    return at + w.size() >= t_.size() || !isWordChar(t_[at + w.size()]);
+  }
+  // A GO line: the batch ends, and its variables with it.
+  bool goLineAt(std::size_t at) const {
+    std::size_t start = at;
+    while (start > 0 && (t_[start - 1] == u' ' || t_[start - 1] == u'\t')) --start;
+    if (start > 0 && t_[start - 1] != u'\n' && t_[start - 1] != u'\r') return false;
+    if (!keywordAt(at, u"go")) return false;
+    std::size_t end = at + 2;
+    while (end < t_.size() && (t_[end] == u' ' || t_[end] == u'\t')) ++end;
+    return end >= t_.size() || t_[end] == u'\r' || t_[end] == u'\n';
+  }
+  // The value a variable of the type holds after an assignment (moved, so
+  // that a value assembled piece by piece is not copied at every piece).
+  static Outcome assigned(Outcome given, const Type& type) {
+    if (!given.value || given.value->kind == Value::Kind::Null) return given;
+    Value& v = *given.value;
+    Outcome out;
+    const std::u16string& n = type.name;
+    if (n == u"varbinary" || n == u"binary") {
+      if (v.kind != Value::Kind::Binary) {
+        out.error = "no binary value for a binary variable";
+        return out;
+      }
+      if (type.length > 0 && v.bytes.size() > static_cast<std::size_t>(type.length)) v.bytes.resize(type.length);
+      return given;
+    }
+    if (v.kind != Value::Kind::Text || !(n == u"varchar" || n == u"nvarchar" || n == u"char" || n == u"nchar")) {
+      out.error = "no text for a text variable";
+      return out;
+    }
+    const bool wideType = n[0] == u'n';
+    // A narrow variable holds the database's code page, which need not
+    // hold what an N'...' value did.
+    if (!wideType && v.unicode)
+      for (char16_t& ch : v.text)
+        if (ch > 0x7F) ch = u'?';
+    if (type.length > 0 && static_cast<std::int64_t>(v.text.size()) > type.length) v.text.resize(type.length);
+    v.unicode = wideType;
+    v.max = type.length == -1;
+    v.type = type;
+    return given;
+  }
+  // Runs the DECLARE, SET and GO statements between the reading position
+  // and `end` (where the next VALUES list starts).
+  void statements(std::size_t end) {
+    std::size_t at = i_;
+    while (at < end) {
+      const char16_t c = t_[at];
+      if (c == u'\'' || c == u'[') {
+        // A string literal or a bracketed name is skipped whole (a doubled
+        // closing character stays inside).
+        const char16_t close = c == u'[' ? u']' : u'\'';
+        for (++at; at < t_.size(); ++at) {
+          if (t_[at] != close) continue;
+          if (at + 1 < t_.size() && t_[at + 1] == close) {
+            ++at;
+            continue;
+          }
+          break;
+        }
+        ++at;
+        continue;
+      }
+      if (c == u'-' && at + 1 < t_.size() && t_[at + 1] == u'-') {
+        while (at < end && t_[at] != u'\n') ++at;
+        continue;
+      }
+      if (goLineAt(at)) {
+        variables_.clear();
+        at += 2;
+        continue;
+      }
+      // Only statements on a variable: SET IDENTITY_INSERT and the like are
+      // no assignments.
+      const bool declare = keywordAt(at, u"declare");
+      if (!declare && !keywordAt(at, u"set")) {
+        ++at;
+        continue;
+      }
+      i_ = at + (declare ? 7 : 3);
+      skip();
+      if (i_ >= t_.size() || t_[i_] != u'@') {
+        at = i_;
+        continue;
+      }
+      std::u16string name;
+      while (i_ < t_.size() && isWordChar(t_[i_])) name += t_[i_++];
+      name = lower(name);
+      Type type;
+      if (declare) {
+        type = this->type();
+      } else if (auto it = variables_.find(name); it != variables_.end()) {
+        type = it->second.type;
+      } else if (parseError.empty()) {
+        parseError = "SET of an undeclared variable " + std::string(name.begin(), name.end());
+      }
+      expect(u'=');
+      // SET @v = @v + ...: the old value is taken, not copied.
+      assigning_ = declare ? std::u16string() : name;
+      Outcome value = assigned(expression(), type);
+      assigning_.clear();
+      expect(u';');
+      if (!value.value && parseError.empty())
+        parseError = "assignment to " + std::string(name.begin(), name.end()) + ": " + value.error;
+      variables_[name] = Variable{type, value.value ? std::move(*value.value) : Value{}};
+      at = i_;
+    }
+  }
+
   std::size_t find(const std::u16string& what, std::size_t from) const {
     // Outside string literals only.
     bool inString = false;
@@ -375,6 +501,23 @@ class Parser {
       return o;
     }
     const char16_t c = t_[i_];
+    if (c == u'@') {
+      std::u16string name;
+      while (i_ < t_.size() && isWordChar(t_[i_])) name += t_[i_++];
+      const auto it = variables_.find(lower(name));
+      if (it == variables_.end()) {
+        o.error = "variable not declared in this batch: " + std::string(name.begin(), name.end());
+        parseError = o.error;
+        return o;
+      }
+      if (lower(name) == assigning_) {
+        o.value = std::move(it->second.value);
+        assigning_.clear();
+      } else {
+        o.value = it->second.value;
+      }
+      return o;
+    }
     if (word(u"null")) {
       o.value = Value{};
       return o;
@@ -405,11 +548,12 @@ class Parser {
       i_ += 2;
       Value v;
       v.kind = Value::Kind::Binary;
-      std::string hex;
-      while (i_ < t_.size() && std::isxdigit(static_cast<unsigned char>(t_[i_] < 128 ? t_[i_] : 0)))
-        hex += char(t_[i_++]);
-      for (std::size_t k = 0; k + 1 < hex.size(); k += 2)
-        v.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(k, 2), nullptr, 16)));
+      auto nibble = [](char16_t h) { return h <= u'9' ? h - u'0' : (h >= u'a' ? h - u'a' + 10 : h - u'A' + 10); };
+      const std::size_t start = i_;
+      while (i_ < t_.size() && std::isxdigit(static_cast<unsigned char>(t_[i_] < 128 ? t_[i_] : 0))) ++i_;
+      v.bytes.reserve((i_ - start) / 2);
+      for (std::size_t k = start; k + 1 < i_; k += 2)
+        v.bytes.push_back(static_cast<std::uint8_t>(nibble(t_[k]) * 16 + nibble(t_[k + 1])));
       o.value = v;
       return o;
     }
@@ -474,6 +618,10 @@ class Parser {
       if (!left.value || !right.value) return left.value ? right : left;
       Value& a = *left.value;
       const Value& b = *right.value;
+      if (a.kind == Value::Kind::Binary && b.kind == Value::Kind::Binary) {
+        a.bytes.insert(a.bytes.end(), b.bytes.begin(), b.bytes.end());
+        continue;
+      }
       if (a.kind != Value::Kind::Text || b.kind != Value::Kind::Text) {
         left.error = "+ of non-text values";
         left.value.reset();
@@ -492,6 +640,8 @@ class Parser {
   const std::u16string& t_;
   std::filesystem::path dir_;
   std::size_t i_ = 0;
+  std::map<std::u16string, Variable> variables_;
+  std::u16string assigning_;
 };
 
 // What sqlcmd would take out of the script before the server sees it:

@@ -67,6 +67,22 @@ CKelvraFileSettingDlg::CKelvraFileSettingDlg(CKelvraTarnwellProjApp& app, Messag
   grid->addWidget(new QLabel(QString::fromUtf16(u"选择工作流程路径:")), 6, 0);
   grid->addWidget(logEdit_, 6, 1);
   grid->addWidget(logButton_, 6, 2);
+
+  // Secondary files on other mounts or under other names: each is matched
+  // to its file id by its own pages (files beside the primary one are found
+  // without this).
+  ndfEdit_ = new QLineEdit;
+  ndfEdit_->setObjectName(QStringLiteral("secondaryFilesEdit"));
+  ndfEdit_->setReadOnly(true);
+  ndfEdit_->setPlaceholderText(QStringLiteral("Found beside the MDF file when none are named"));
+  ndfButton_ = new QPushButton(QStringLiteral("..."));
+  ndfClear_ = new QPushButton(QStringLiteral("Clear"));
+  auto* ndfButtons = new QHBoxLayout;
+  ndfButtons->addWidget(ndfButton_);
+  ndfButtons->addWidget(ndfClear_);
+  grid->addWidget(new QLabel(QStringLiteral("NDF files:")), 7, 0);
+  grid->addWidget(ndfEdit_, 7, 1);
+  grid->addLayout(ndfButtons, 7, 2);
   grid->setColumnStretch(1, 1);
 
   ok_ = new QPushButton(QString::fromUtf16(u"确定"));
@@ -81,7 +97,7 @@ CKelvraFileSettingDlg::CKelvraFileSettingDlg(CKelvraTarnwellProjApp& app, Messag
   layout->addLayout(grid);
   layout->addLayout(buttons);
   // 375 x 184 dialog units at the usual 8-point font.
-  resize(660, 330);
+  resize(660, 360);
 
   syncCharset();
   chooseDataFile = [this] {
@@ -96,7 +112,21 @@ CKelvraFileSettingDlg::CKelvraFileSettingDlg(CKelvraTarnwellProjApp& app, Messag
                                              QFileDialog::ShowDirsOnly);
   };
 
+  chooseSecondaryFiles = [this] {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilters({QStringLiteral(".ndf Files (*.ndf)"), QStringLiteral("All files (*)")});
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+  };
+
   connect(dataButton_, &QPushButton::clicked, this, &CKelvraFileSettingDlg::browseDataFile);
+  connect(ndfButton_, &QPushButton::clicked, this, &CKelvraFileSettingDlg::browseSecondaryFiles);
+  connect(ndfClear_, &QPushButton::clicked, this, [this] {
+    form_.secondaryFiles.clear();
+    ndfEdit_->clear();
+  });
   connect(logButton_, &QPushButton::clicked, this, &CKelvraFileSettingDlg::browseLogFolder);
   connect(autoDetect_, &QRadioButton::clicked, this, [this] {
     form_.chooseAutoDetect();
@@ -153,6 +183,16 @@ void CKelvraFileSettingDlg::browseLogFolder() {
   const QString path = chooseLogFolder ? chooseLogFolder() : QString();
   if (path.isEmpty()) return;
   if (form_.logFolderChosen(core(path))) logEdit_->setText(qt(form_.logFolder));
+}
+
+void CKelvraFileSettingDlg::browseSecondaryFiles() {
+  const QStringList paths = chooseSecondaryFiles ? chooseSecondaryFiles() : QStringList();
+  if (paths.isEmpty()) return;
+  std::vector<std::u16string> chosen;
+  for (const QString& p : paths) chosen.push_back(core(p));
+  if (!form_.secondaryFilesChosen(chosen))
+    boxes_.show(MessageBoxes::Icon::Information, QStringLiteral("Please select valid NDF files."));
+  ndfEdit_->setText(qt(form_.secondaryFilesText()));
 }
 
 void CKelvraFileSettingDlg::confirm() {

@@ -3,6 +3,7 @@
 // OpenSettingsForm and forwards every click to it.
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 
 #include "workflow/OpenSettingsForm.h"
@@ -25,6 +26,8 @@ class CKelvraFileSettingDlg : public QDialog {
   // The pickers (default: Qt's dialogs); an empty answer means cancelled.
   std::function<QString()> chooseDataFile;
   std::function<QString()> chooseLogFolder;
+  // The secondary-file picker: the files chosen (none on cancel).
+  std::function<QStringList()> chooseSecondaryFiles;
 
   // The user's desktop folder (created when missing); the home folder where
   // there is no desktop.
@@ -44,12 +47,16 @@ class CKelvraFileSettingDlg : public QDialog {
   QComboBox* collationList() const { return collations_; }
   QLineEdit* logFolderEdit() const { return logEdit_; }
   QPushButton* logFolderButton() const { return logButton_; }
+  QLineEdit* secondaryFilesEdit() const { return ndfEdit_; }
+  QPushButton* secondaryFilesButton() const { return ndfButton_; }
+  QPushButton* secondaryFilesClearButton() const { return ndfClear_; }
   QPushButton* okButton() const { return ok_; }
   QPushButton* closeButton() const { return close_; }
 
  private:
   void browseDataFile();
   void browseLogFolder();
+  void browseSecondaryFiles();
   void confirm();
   void syncCharset();
 
@@ -66,6 +73,9 @@ class CKelvraFileSettingDlg : public QDialog {
   QComboBox* collations_ = nullptr;
   QLineEdit* logEdit_ = nullptr;
   QPushButton* logButton_ = nullptr;
+  QLineEdit* ndfEdit_ = nullptr;
+  QPushButton* ndfButton_ = nullptr;
+  QPushButton* ndfClear_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* close_ = nullptr;
 };

@@ -91,6 +91,29 @@ bool OpenSettingsForm::logFolderChosen(const std::u16string& path) {
   return true;
 }
 
+bool OpenSettingsForm::secondaryFilesChosen(const std::vector<std::u16string>& paths) {
+  bool all = true;
+  for (const std::u16string& raw : paths) {
+    const std::u16string path = trimmed(raw);
+    std::error_code ec;
+    const bool usable = !path.empty() && (std::filesystem::is_regular_file(pathOf(path), ec) ||
+                                          std::filesystem::is_directory(pathOf(path), ec));
+    if (!usable) {
+      all = false;
+      continue;
+    }
+    if (std::find(secondaryFiles.begin(), secondaryFiles.end(), path) == secondaryFiles.end())
+      secondaryFiles.push_back(path);
+  }
+  return all;
+}
+
+std::u16string OpenSettingsForm::secondaryFilesText() const {
+  std::u16string text;
+  for (const std::u16string& path : secondaryFiles) text += (text.empty() ? u"" : u"; ") + path;
+  return text;
+}
+
 std::optional<std::u16string> OpenSettingsForm::confirm() {
   const std::u16string path = dataFile;
   // A backup is taken as a data file is: by its name, or by its first bytes
@@ -104,6 +127,7 @@ std::optional<std::u16string> OpenSettingsForm::confirm() {
   if (folder.back() != u'/' && folder.back() != u'\\') folder += u'/';
   app_.logFolder = folder;
   app_.dataFilePath = path;
+  app_.secondaryPaths = secondaryFiles;
   if (modeIndex == 0)
     app_.recoveryMode = kStandardRecovery;
   else if (modeIndex == 1)

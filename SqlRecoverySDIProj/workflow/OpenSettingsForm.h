@@ -34,6 +34,9 @@ class OpenSettingsForm {
   // --- what the dialog shows ---
   std::u16string dataFile;
   std::u16string logFolder;
+  // Secondary data files (or folders of them) named by the user, read
+  // wherever they sit and matched to their file ids by their own pages.
+  std::vector<std::u16string> secondaryFiles;
   int modeIndex = 0;  // 0 standard, 1 advanced, -1 none
   bool legacyLayout = false;
   bool showDeleted = false;
@@ -55,6 +58,11 @@ class OpenSettingsForm {
   bool dataFileChosen(const std::u16string& path);
   // The folder picker returned path: trimmed, taken when it names a folder.
   bool logFolderChosen(const std::u16string& path);
+  // The secondary-file picker returned paths: each that names a file or a
+  // folder is added (once); false when one named neither.
+  bool secondaryFilesChosen(const std::vector<std::u16string>& paths);
+  // The list shown in the dialog: the paths joined by "; ".
+  std::u16string secondaryFilesText() const;
 
   // The confirm button: the text of the box that keeps the dialog open, or
   // nothing when the choices were written into the run-wide state.

@@ -146,6 +146,37 @@ class CKelvraFileSettingDlgTest : public QObject {
     QCOMPARE(d.app.deepScanDeletedRecords, 1);
   }
 
+  void secondaryFilesNamedInTheDialogReachTheRun() {
+    const auto folder = shelltest::workFolder("open-secondary");
+    const QString mdf = touch(folder / "Shop.mdf");
+    const QString ndf = touch(folder / "renamed.dat");
+    const QString mount = QString::fromStdString(folder.string());
+    Dialog d;
+    d.pickDataFile(mdf);
+    QVERIFY(d.dlg->secondaryFilesEdit()->text().isEmpty());
+    d.dlg->chooseSecondaryFiles = [=] { return QStringList{ndf, mount}; };
+    QTest::mouseClick(d.dlg->secondaryFilesButton(), Qt::LeftButton);
+    QCOMPARE(d.dlg->secondaryFilesEdit()->text(), ndf + QStringLiteral("; ") + mount);
+    // A path that names nothing is refused with a box; the others stay.
+    d.dlg->chooseSecondaryFiles = [=] { return QStringList{mount + QStringLiteral("/gone.ndf")}; };
+    QTest::mouseClick(d.dlg->secondaryFilesButton(), Qt::LeftButton);
+    QCOMPARE(d.boxes.boxes.size(), std::size_t{1});
+    QCOMPARE(d.dlg->secondaryFilesEdit()->text(), ndf + QStringLiteral("; ") + mount);
+    QTest::mouseClick(d.dlg->okButton(), Qt::LeftButton);
+    QCOMPARE(d.dlg->result(), static_cast<int>(QDialog::Accepted));
+    QCOMPARE(d.app.secondaryPaths, (std::vector<std::u16string>{core(ndf), core(mount)}));
+
+    // Cleared, the run looks beside the data file again.
+    Dialog cleared;
+    cleared.pickDataFile(mdf);
+    cleared.dlg->chooseSecondaryFiles = [=] { return QStringList{ndf}; };
+    QTest::mouseClick(cleared.dlg->secondaryFilesButton(), Qt::LeftButton);
+    QTest::mouseClick(cleared.dlg->secondaryFilesClearButton(), Qt::LeftButton);
+    QVERIFY(cleared.dlg->secondaryFilesEdit()->text().isEmpty());
+    QTest::mouseClick(cleared.dlg->okButton(), Qt::LeftButton);
+    QVERIFY(cleared.app.secondaryPaths.empty());
+  }
+
   void specifiedCollationTakesEffectAlsoWhenClosed() {
     Dialog d({{10, {u"B_CI", 1252}}, {20, {u"A_CI", 1252}}, {30, {u"C_CI", 1252}}});
     d.app.chosenCollationId = 0;

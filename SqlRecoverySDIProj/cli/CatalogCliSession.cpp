@@ -1,9 +1,8 @@
 #include "cli/CatalogCliSession.h"
 
-#include <cstdio>
-
 #include "cli/CliSession.h"
 #include "common/CKelvraTarnwellProjApp.h"
+#include "common/JsonText.h"
 #include "common/WideText.h"
 
 bool CatalogCliSession::open(const std::string& path, CKelvraTarnwellProjApp& app, std::ostream& err,
@@ -18,33 +17,6 @@ bool CatalogCliSession::open(const std::string& path, CKelvraTarnwellProjApp& ap
 }
 
 std::string jsonEscaped(const std::string& utf8) {
-  std::string out;
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out;
+  const std::string quoted = jsonString(utf8);
+  return quoted.substr(1, quoted.size() - 2);
 }

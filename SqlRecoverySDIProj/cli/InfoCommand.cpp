@@ -6,8 +6,8 @@
 #include "backup/BackupDatabase.h"
 #include "cli/CliCommands.h"
 #include "cli/CliSession.h"
-#include "cli/JsonText.h"
 #include "common/CKelvraTarnwellProjApp.h"
+#include "common/JsonText.h"
 #include "common/WideText.h"
 #include "workflow/NamedDatabase.h"
 

@@ -1,7 +1,7 @@
 #include "cli/JsonRowValue.h"
 
-#include "cli/JsonText.h"
 #include "cli/TableDump.h"
+#include "common/JsonText.h"
 #include "common/TypeClass.h"
 #include "common/WideText.h"
 

@@ -4,7 +4,7 @@
 
 #include "CliTestSupport.h"
 #include "cli/CliCommands.h"
-#include "cli/JsonText.h"
+#include "common/JsonText.h"
 #include "testing/FileBuilder.h"
 #include "testing/TestFiles.h"
 

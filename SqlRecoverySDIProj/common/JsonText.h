@@ -1,5 +1,5 @@
 #pragma once
-// JSON string literals for the command line's --json output.
+// JSON string literals: the command line's --json output, recovery.json.
 
 #include <string>
 #include <string_view>

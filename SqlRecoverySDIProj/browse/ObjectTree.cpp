@@ -112,6 +112,22 @@ bool ObjectTree::bold(TreeNode node) const {
   return n && n->bold;
 }
 
+std::u16string ObjectTree::toolTip(TreeNode node) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const Node* n = find(node);
+  return n ? n->toolTip : std::u16string();
+}
+
+void ObjectTree::setToolTip(TreeNode node, const std::u16string& text) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Node* n = find(node);
+    if (!n) return;
+    n->toolTip = text;
+  }
+  notify(node);
+}
+
 void ObjectTree::setBold(TreeNode node, bool value) {
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -43,6 +43,9 @@ class ObjectTree {
   void setItemData(TreeNode node, std::int32_t value);
   bool bold(TreeNode node) const;
   void setBold(TreeNode node, bool value);
+  // A second text shown on hovering (empty: the label).
+  std::u16string toolTip(TreeNode node) const;
+  void setToolTip(TreeNode node, const std::u16string& text);
   // kNoNode for a top-level node or an unknown one.
   TreeNode parent(TreeNode node) const;
   // Children in display order (kNoNode: the top-level nodes).
@@ -79,6 +82,7 @@ class ObjectTree {
  private:
   struct Node {
     std::u16string label;
+    std::u16string toolTip;
     std::int32_t itemData = 0;
     bool bold = false;
     TreeNode parent = kNoNode;

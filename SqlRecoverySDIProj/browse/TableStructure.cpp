@@ -3,6 +3,7 @@
 #include <array>
 
 #include "catalog/Catalog.h"
+#include "catalog/ColumnTypeName.h"
 #include "catalog/ObjectTypes.h"
 #include "common/WideText.h"
 
@@ -35,9 +36,11 @@ void trimTrailingSpace(std::u16string& s) {
 
 }  // namespace
 
-std::u16string TableStructure::columnText(const ColumnDefinition& c) {
+namespace {
+
+std::u16string columnTextWith(const ColumnDefinition& c, const std::u16string& type) {
   if (c.name.empty()) return {};
-  std::u16string text = c.name + u"  " + c.typeText;
+  std::u16string text = c.name + u"  " + type;
   if (c.isPrimaryKey)
     text += u"[Primary Key]";
   else if (c.isUniqueConstraintKey || c.isUniqueIndexKey)
@@ -45,6 +48,12 @@ std::u16string TableStructure::columnText(const ColumnDefinition& c) {
   if (c.isForeignKey) text += u"  (foreign key) references " + c.referencedTable + u"( " + c.referencedColumn + u")";
   return text;
 }
+
+}  // namespace
+
+std::u16string TableStructure::columnText(const ColumnDefinition& c) { return columnTextWith(c, columnTypeName(c)); }
+
+std::u16string TableStructure::storedColumnText(const ColumnDefinition& c) { return columnTextWith(c, c.typeText); }
 
 bool TableStructure::buildTableStructure(TreeNode tableNode, TreeNode columnsNode, const std::u16string& name,
                                          const std::u16string& typeCode) {
@@ -61,7 +70,9 @@ bool TableStructure::buildTableStructure(TreeNode tableNode, TreeNode columnsNod
   // Last to first, so that the columns display in column order.
   for (auto it = def.columns.rbegin(); it != def.columns.rend(); ++it) {
     const std::u16string text = columnText(*it);
-    if (!text.empty()) tree_.insertFirstChild(columnsNode, text, 0);
+    if (text.empty()) continue;
+    const TreeNode column = tree_.insertFirstChild(columnsNode, text, 0);
+    tree_.setToolTip(column, u"Stored as " + it->typeText);
   }
 
   const std::int32_t tableId = def.object.objectId;

@@ -25,8 +25,13 @@ class TableStructure {
   TableStructure(ObjectTree& tree, Catalog& catalog) : tree_(tree), catalog_(catalog) {}
 
   // "name  type" with "[Primary Key]" or "[Unique]" and the foreign-key
-  // reference; empty for a column without a name (it gets no node).
+  // reference; empty for a column without a name (it gets no node). The
+  // type is the declared one ("nvarchar(100)", "datetime2(7)",
+  // "decimal(9,2)"), which is what a database person reads.
   static std::u16string columnText(const ColumnDefinition& column);
+  // The same with the type as stored ("nvarchar(200)": its bytes), shown
+  // when hovering over the column's node.
+  static std::u16string storedColumnText(const ColumnDefinition& column);
 
   // Builds the table's definition (it stays the catalog's current one) and,
   // when it is a table, adds the group, column, key and constraint nodes.

@@ -4,13 +4,13 @@
 
 #include <ostream>
 
+#include "catalog/ColumnTypeName.h"
 #include "catalog/ObjectTypes.h"
 #include "cli/CatalogCliSession.h"
 #include "cli/CliCommands.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/JsonText.h"
 #include "common/WideText.h"
-#include "export/scripts/ColumnTypeName.h"
 #include "export/scripts/SqlTypeText.h"
 
 namespace {

@@ -102,8 +102,9 @@ QVariant ObjectTreeModel::data(const QModelIndex& index, int role) const {
   const Entry& e = it->second;
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
       return e.label;
+    case Qt::ToolTipRole:
+      return e.toolTip.isEmpty() ? e.label : e.toolTip;
     case Qt::CheckStateRole:
       return static_cast<int>(e.check);
     case Qt::FontRole:
@@ -222,6 +223,7 @@ void ObjectTreeModel::syncChildren(TreeNode node) {
     Entry e;
     e.parent = node;
     e.label = qt(tree_.model.label(now[i]));
+    e.toolTip = qt(tree_.model.toolTip(now[i]));
     e.itemData = tree_.model.itemData(now[i]);
     e.bold = tree_.model.bold(now[i]);
     e.check = qtCheck(tree_.model.checkBoxState(now[i]));
@@ -238,12 +240,14 @@ void ObjectTreeModel::refresh(TreeNode node) {
   if (node == kNoNode || it == entries_.end()) return;
   Entry& e = it->second;
   const QString label = qt(tree_.model.label(node));
+  const QString toolTip = qt(tree_.model.toolTip(node));
   const std::int32_t itemData = tree_.model.itemData(node);
   const bool bold = tree_.model.bold(node);
   const Qt::CheckState check = qtCheck(tree_.model.checkBoxState(node));
-  if (label == e.label && itemData == e.itemData && bold == e.bold && check == e.check) return;
+  if (label == e.label && toolTip == e.toolTip && itemData == e.itemData && bold == e.bold && check == e.check) return;
   e.itemData = itemData;
   e.label = label;
+  e.toolTip = toolTip;
   e.bold = bold;
   e.check = check;
   const QModelIndex i = indexOf(node);

@@ -48,6 +48,7 @@ class ObjectTreeModel : public QAbstractItemModel {
     int row = 0;
     std::vector<TreeNode> children;
     QString label;
+    QString toolTip;
     std::int32_t itemData = 0;
     bool bold = false;
     Qt::CheckState check = Qt::Unchecked;

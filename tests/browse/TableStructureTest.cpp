@@ -4,6 +4,7 @@
 
 #include "BrowseTestSupport.h"
 #include "browse/TableStructure.h"
+#include "common/TypeClass.h"
 
 namespace {
 
@@ -11,41 +12,58 @@ using namespace browsetest;
 using synth::xtype::kInt;
 using synth::xtype::kNVarChar;
 
-TEST(TableStructureTest, ColumnTextsCarryTheirKeyMarks) {
+// The node shows the declared type and the key marks; hovering shows the
+// type as stored (its bytes).
+TEST(TableStructureTest, ColumnTextsCarryTheirDeclaredTypeAndKeyMarks) {
   struct Case {
     const char* what;
     ColumnDefinition column;
     std::u16string text;
+    std::u16string stored;
   };
-  auto col = [](std::u16string name, std::u16string type) {
+  auto col = [](std::u16string name, int typeIndex, std::u16string type, std::int16_t maxLength = 0) {
     ColumnDefinition c;
     c.name = std::move(name);
+    c.typeIndex = typeIndex;
     c.typeText = std::move(type);
+    c.maxLength = maxLength;
     return c;
   };
-  ColumnDefinition pk = col(u"id", u"int(4)");
+  ColumnDefinition pk = col(u"id", tc::kInt, u"int(4)");
   pk.isPrimaryKey = 1;
   pk.isUniqueIndexKey = 1;  // the primary key wins
-  ColumnDefinition uqc = col(u"code", u"nvarchar(40)");
+  ColumnDefinition uqc = col(u"code", tc::kNVarChar, u"nvarchar(40)", 40);
   uqc.isUniqueConstraintKey = 1;
-  ColumnDefinition uqi = col(u"code2", u"char(3)");
+  ColumnDefinition uqi = col(u"code2", tc::kChar, u"char(3)", 3);
   uqi.isUniqueIndexKey = 1;
-  ColumnDefinition fk = col(u"cust", u"int(4)");
+  ColumnDefinition fk = col(u"cust", tc::kInt, u"int(4)");
   fk.isForeignKey = 1;
   fk.referencedTable = u"Customers";
   fk.referencedColumn = u"id";
   ColumnDefinition pkfk = fk;
   pkfk.isPrimaryKey = 1;
+  ColumnDefinition stamp = col(u"at", tc::kDateTime2, u"datetime2(8)");
+  stamp.scale = 7;
+  ColumnDefinition price = col(u"price", tc::kDecimal, u"decimal(5)");
+  price.precision = 9;
+  price.scale = 2;
   const Case cases[] = {
-      {"plain", col(u"n", u"money(8)"), u"n  money(8)"},
-      {"primary key", pk, u"id  int(4)[Primary Key]"},
-      {"unique constraint", uqc, u"code  nvarchar(40)[Unique]"},
-      {"unique index", uqi, u"code2  char(3)[Unique]"},
-      {"foreign key", fk, u"cust  int(4)  (foreign key) references Customers( id)"},
-      {"both", pkfk, u"cust  int(4)[Primary Key]  (foreign key) references Customers( id)"},
-      {"no name", col(u"", u"int(4)"), u""},
+      {"plain", col(u"n", tc::kMoney, u"money(8)"), u"n  money", u"n  money(8)"},
+      {"primary key", pk, u"id  int[Primary Key]", u"id  int(4)[Primary Key]"},
+      {"unique constraint", uqc, u"code  nvarchar(20)[Unique]", u"code  nvarchar(40)[Unique]"},
+      {"unique index", uqi, u"code2  char(3)[Unique]", u"code2  char(3)[Unique]"},
+      {"foreign key", fk, u"cust  int  (foreign key) references Customers( id)",
+       u"cust  int(4)  (foreign key) references Customers( id)"},
+      {"both", pkfk, u"cust  int[Primary Key]  (foreign key) references Customers( id)",
+       u"cust  int(4)[Primary Key]  (foreign key) references Customers( id)"},
+      {"scale", stamp, u"at  datetime2(7)", u"at  datetime2(8)"},
+      {"precision and scale", price, u"price  decimal(9,2)", u"price  decimal(5)"},
+      {"no name", col(u"", tc::kInt, u"int(4)"), u"", u""},
   };
-  for (const Case& c : cases) EXPECT_EQ(TableStructure::columnText(c.column), c.text) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(TableStructure::columnText(c.column), c.text) << c.what;
+    EXPECT_EQ(TableStructure::storedColumnText(c.column), c.stored) << c.what;
+  }
 }
 
 synth::DatabaseDescription shopDatabase() {
@@ -87,10 +105,11 @@ TEST(TableStructureTest, FirstClickAddsTheStructureNodesOnce) {
   b.click(orders);
   EXPECT_EQ(b.labels(orders),
             (std::vector<std::u16string>{u"ForeignKey", u"Unique", u"Constraint", u"PrimaryKey", u"Columns"}));
-  EXPECT_EQ(
-      b.labels(b.child(orders, u"Columns")),
-      (std::vector<std::u16string>{u"oid  int(4)[Primary Key]", u"cid  int(4)  (foreign key) references Customers( id)",
-                                   u"code  nvarchar(40)[Unique]", u"qty  int(4)"}));
+  EXPECT_EQ(b.labels(b.child(orders, u"Columns")),
+            (std::vector<std::u16string>{u"oid  int[Primary Key]", u"cid  int  (foreign key) references Customers( id)",
+                                         u"code  nvarchar(20)[Unique]", u"qty  int"}));
+  EXPECT_EQ(b.tree.toolTip(b.child(b.child(orders, u"Columns"), u"code  nvarchar(20)[Unique]")),
+            u"Stored as nvarchar(40)");
   EXPECT_EQ(b.labels(b.child(orders, u"PrimaryKey")), (std::vector<std::u16string>{u"PK_Orders"}));
   EXPECT_EQ(b.labels(b.child(orders, u"Unique")), (std::vector<std::u16string>{u"UQ_Orders_code"}));
   EXPECT_EQ(b.labels(b.child(orders, u"ForeignKey")), (std::vector<std::u16string>{u"FK_Orders_Customers"}));

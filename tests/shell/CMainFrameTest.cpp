@@ -249,6 +249,13 @@ class CMainFrameTest : public QObject {
     QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("name"));
     QCOMPARE(grid.columnWidth(0), 200);
     QVERIFY(f.view().selectionModel()->isSelected(orders));
+    // The click built the table's structure: its columns show the declared
+    // type, and hovering shows the type as stored.
+    const QModelIndex columns = shelltest::childNamed(f.model(), orders, QStringLiteral("Columns"));
+    QVERIFY(f.model().rowCount(columns) >= 2);
+    const QModelIndex name = f.model().index(1, 0, columns);
+    QCOMPARE(name.data(Qt::DisplayRole).toString(), QStringLiteral("name  nvarchar(40)"));
+    QCOMPARE(name.data(Qt::ToolTipRole).toString(), QStringLiteral("Stored as nvarchar(80)"));
 
     struct Page {
       std::function<void()> action;

@@ -1,8 +1,5 @@
 #include "export/scripts/SqlTypeText.h"
 
-#include <charconv>
-#include <optional>
-
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/TypeClass.h"
 #include "common/WideText.h"
@@ -14,36 +11,9 @@ namespace {
 constexpr std::int64_t kNVarCharWidest = 4000;
 constexpr std::int64_t kVarWidest = 8000;
 
-std::optional<std::int64_t> parseDecimal(const std::u16string& text) {
-  std::string narrow;
-  for (char16_t c : text) {
-    if (c > 0x7F) return std::nullopt;
-    narrow += static_cast<char>(c);
-  }
-  std::int64_t value = 0;
-  const char* end = narrow.data() + narrow.size();
-  auto [ptr, ec] = std::from_chars(narrow.data(), end, value);
-  if (ec != std::errc() || ptr != end || narrow.empty()) return std::nullopt;
-  return value;
-}
-
 std::u16string sizeOf(std::int64_t n) { return wide::number(n); }
 
 }  // namespace
-
-DeclaredLength declaredLengthOf(const std::u16string& typeText) {
-  DeclaredLength d;
-  const std::size_t open = typeText.find(u'(');
-  const std::size_t close = typeText.find(u')');
-  if (open != std::u16string::npos && close != std::u16string::npos && close > open)
-    d.text = typeText.substr(open + 1, close - open - 1);
-  d.bytes = parseDecimal(d.text).value_or(0);
-  if (d.bytes == -1)
-    d.text = u"max";
-  else if (d.text.empty())
-    d.text = u"8000";
-  return d;
-}
 
 std::u16string SqlTypeText(const ColumnDefinition& column, SqlFlavour flavour, const CKelvraTarnwellProjApp& app) {
   const DeclaredLength length = declaredLengthOf(column.typeText);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalog/ColumnDefinition.h"
+#include "catalog/ColumnTypeName.h"
 
 class CKelvraTarnwellProjApp;
 
@@ -12,15 +13,6 @@ class CKelvraTarnwellProjApp;
 // neither can fill with its stored value): char(22) in scripts, varbinary(20)
 // in the database.
 enum class SqlFlavour { Script, Database };
-
-// The declared byte length of a column, from the part of typeText between
-// the first "(" and the first ")": text is "max" for -1 and "8000" when the
-// length is missing; bytes is the number (0 when not a number).
-struct DeclaredLength {
-  std::u16string text;
-  std::int64_t bytes = 0;
-};
-DeclaredLength declaredLengthOf(const std::u16string& typeText);
 
 // The type text of the column, with the sparse suffix and the collation
 // clause where the run's settings (LegacyLayout, allVariableAsMax,

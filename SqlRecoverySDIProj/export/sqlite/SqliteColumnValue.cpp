@@ -5,9 +5,9 @@
 #include <charconv>
 #include <optional>
 
+#include "catalog/ColumnTypeName.h"
 #include "common/TypeClass.h"
 #include "common/WideText.h"
-#include "export/scripts/ColumnTypeName.h"
 
 namespace {
 

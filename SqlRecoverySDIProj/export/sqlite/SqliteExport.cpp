@@ -8,11 +8,11 @@
 #include <system_error>
 
 #include "catalog/Catalog.h"
+#include "catalog/ColumnTypeName.h"
 #include "catalog/ObjectTypes.h"
 #include "common/CKelvraTarnwellProjApp.h"
 #include "common/WideText.h"
 #include "engine/DatabaseFile.h"
-#include "export/scripts/ColumnTypeName.h"
 #include "export/sqlite/SqliteColumnValue.h"
 #include "export/sqlite/SqliteDatabase.h"
 #include "export/sqlite/SqliteTableNames.h"

@@ -1,10 +1,25 @@
-#include "export/scripts/ColumnTypeName.h"
+#include "catalog/ColumnTypeName.h"
+
+#include <charconv>
+#include <optional>
 
 #include "common/TypeClass.h"
 #include "common/WideText.h"
-#include "export/scripts/SqlTypeText.h"
 
 namespace {
+
+std::optional<std::int64_t> parseDecimal(const std::u16string& text) {
+  std::string narrow;
+  for (char16_t c : text) {
+    if (c > 0x7F) return std::nullopt;
+    narrow += static_cast<char>(c);
+  }
+  std::int64_t value = 0;
+  const char* end = narrow.data() + narrow.size();
+  auto [ptr, ec] = std::from_chars(narrow.data(), end, value);
+  if (ec != std::errc() || ptr != end || narrow.empty()) return std::nullopt;
+  return value;
+}
 
 // The stored byte length: the column's own, else the one in its type text
 // (7.0/2000 catalogs fill only the text).
@@ -16,6 +31,20 @@ std::int64_t storedLength(const ColumnDefinition& column) {
 std::u16string lengthText(std::int64_t n) { return n == -1 ? std::u16string(u"max") : wide::number(n); }
 
 }  // namespace
+
+DeclaredLength declaredLengthOf(const std::u16string& typeText) {
+  DeclaredLength d;
+  const std::size_t open = typeText.find(u'(');
+  const std::size_t close = typeText.find(u')');
+  if (open != std::u16string::npos && close != std::u16string::npos && close > open)
+    d.text = typeText.substr(open + 1, close - open - 1);
+  d.bytes = parseDecimal(d.text).value_or(0);
+  if (d.bytes == -1)
+    d.text = u"max";
+  else if (d.text.empty())
+    d.text = u"8000";
+  return d;
+}
 
 std::u16string columnTypeName(const ColumnDefinition& column) {
   const std::int64_t bytes = storedLength(column);

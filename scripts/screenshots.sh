@@ -41,6 +41,9 @@ shot $OUT/04-records-page-2.png
 next
 wait
 shot $OUT/05-records-page-3.png
+filter item Q
+shot $OUT/05b-records-filtered.png
+filter
 click Views/vCustomerOrders
 wait
 shot $OUT/06-view-text.png

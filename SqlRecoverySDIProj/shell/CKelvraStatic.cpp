@@ -2,10 +2,13 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
+#include <algorithm>
 
+#include "browse/RowFilter.h"
 #include "shell/QtText.h"
 #include "shell/RecordsTableModel.h"
 #include "shell/ShellImages.h"
@@ -21,6 +24,9 @@ constexpr int kNextFromRight = 65;
 constexpr int kLabelLeft = 10;
 constexpr int kLabelWidth = 490;
 constexpr int kTextBoxFontPixels = 16;
+constexpr int kFilterWidth = 220;
+constexpr int kFilterCountWidth = 150;
+constexpr int kGap = 8;
 }  // namespace
 
 CKelvraStatic::CKelvraStatic(RecordsViewModel& model, QWidget* parent)
@@ -31,7 +37,9 @@ CKelvraStatic::CKelvraStatic(RecordsViewModel& model, QWidget* parent)
       grid_(new QTableView(this)),
       previous_(new QPushButton(this)),
       next_(new QPushButton(this)),
-      pageLabel_(new QLabel(this)) {
+      pageLabel_(new QLabel(this)),
+      filter_(new QLineEdit(this)),
+      filterCount_(new QLabel(this)) {
   textBox_->setObjectName(QStringLiteral("textBox"));
   textBox_->setReadOnly(true);
   textBox_->setAcceptRichText(false);
@@ -73,6 +81,13 @@ CKelvraStatic::CKelvraStatic(RecordsViewModel& model, QWidget* parent)
   }
   pageLabel_->setObjectName(QStringLiteral("pageLabel"));
   pageLabel_->hide();
+  filter_->setObjectName(QStringLiteral("recordsFilter"));
+  filter_->setPlaceholderText(QStringLiteral("Filter the rows of this page"));
+  filter_->setClearButtonEnabled(true);
+  filter_->hide();
+  filterCount_->setObjectName(QStringLiteral("recordsFilterCount"));
+  filterCount_->hide();
+  connect(filter_, &QLineEdit::textChanged, this, &CKelvraStatic::applyFilter);
 
   connect(previous_, &QPushButton::clicked, this, &CKelvraStatic::previousClicked);
   connect(next_, &QPushButton::clicked, this, &CKelvraStatic::nextClicked);
@@ -88,6 +103,8 @@ void CKelvraStatic::sync(RecordsViewChange change) {
       return;
     case RecordsViewChange::Rows:
       table_->syncRows();
+      // A new page is filtered by the same text.
+      applyFilter();
       return;
     case RecordsViewChange::Text:
     case RecordsViewChange::Pager:
@@ -114,6 +131,19 @@ void CKelvraStatic::applyState() {
   next_->setVisible(s.buttonsVisible);
   previous_->setEnabled(s.previousEnabled);
   next_->setEnabled(s.nextEnabled);
+  filter_->setVisible(s.gridVisible);
+  filterCount_->setVisible(s.gridVisible && !filter_->text().isEmpty());
+}
+
+void CKelvraStatic::applyFilter() {
+  const RecordsViewState s = model_.snapshot();
+  const RowFilterResult result = filterRows(s.rows, core(filter_->text()));
+  const int shown = table_->rowCount();
+  for (int r = 0; r < shown; ++r)
+    grid_->setRowHidden(
+        r, static_cast<std::size_t>(r) < result.matches.size() && !result.matches[static_cast<std::size_t>(r)]);
+  filterCount_->setText(QStringLiteral("%1 of %2 rows").arg(result.matchCount).arg(s.rows.size()));
+  filterCount_->setVisible(s.gridVisible && !filter_->text().isEmpty());
 }
 
 void CKelvraStatic::resizeEvent(QResizeEvent* event) {
@@ -125,4 +155,9 @@ void CKelvraStatic::resizeEvent(QResizeEvent* event) {
   previous_->setGeometry(w - kPreviousFromRight, h - kButtonTop, kButtonWidth, kButtonHeight);
   next_->setGeometry(w - kNextFromRight, h - kButtonTop, kButtonWidth, kButtonHeight);
   pageLabel_->setGeometry(kLabelLeft, h - kButtonTop, kLabelWidth, kButtonHeight);
+  // The filter stands left of the buttons, its count between them.
+  const int countLeft = w - kPreviousFromRight - kGap - kFilterCountWidth;
+  const int filterLeft = std::max(kLabelLeft + kLabelWidth / 2, countLeft - kGap - kFilterWidth);
+  filter_->setGeometry(filterLeft, h - kButtonTop, std::max(0, countLeft - kGap - filterLeft), kButtonHeight);
+  filterCount_->setGeometry(countLeft, h - kButtonTop, kFilterCountWidth, kButtonHeight);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The pager of the records view: the read-only text box, the records grid,
-// "Previous Records", "Next Records" and the page label, placed by the size
-// of the pager and moved when it is resized. What each control shows and
+// "Previous Records", "Next Records", the page label and the filter over the
+// page's rows (with its count of matches), placed by the size of the pager
+// and moved when it is resized. What each control shows and
 // whether it is visible or enabled comes from the core's records view model.
 
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include "browse/RecordsViewModel.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTextEdit;
@@ -28,6 +30,8 @@ class CKelvraStatic : public QWidget {
   QPushButton* previousButton() const { return previous_; }
   QPushButton* nextButton() const { return next_; }
   QLabel* pageLabel() const { return pageLabel_; }
+  QLineEdit* filterBox() const { return filter_; }
+  QLabel* filterCount() const { return filterCount_; }
   RecordsTableModel* tableModel() const { return table_; }
 
  Q_SIGNALS:
@@ -40,6 +44,8 @@ class CKelvraStatic : public QWidget {
  private:
   void applyState();
   void applyColumnWidths();
+  // Hides the rows of the page that do not hold the filter's text.
+  void applyFilter();
 
   RecordsViewModel& model_;
   RecordsTableModel* table_;
@@ -48,4 +54,6 @@ class CKelvraStatic : public QWidget {
   QPushButton* previous_;
   QPushButton* next_;
   QLabel* pageLabel_;
+  QLineEdit* filter_;
+  QLabel* filterCount_;
 };

@@ -20,6 +20,7 @@
 #include "shell/CFileView.h"
 #include "shell/CKelvraAboutDlg.h"
 #include "shell/CKelvraFileSettingDlg.h"
+#include "shell/CKelvraStatic.h"
 #include "shell/CKelvraToolsSaveDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CRibbonBar.h"
@@ -224,6 +225,8 @@ void ShellScript::step() {
     frame_.nextRecords();
   } else if (command == QStringLiteral("previous")) {
     frame_.previousRecords();
+  } else if (command == QStringLiteral("filter")) {
+    frame_.pager()->filterBox()->setText(arg);
   } else if (command == QStringLiteral("about")) {
     frame_.runCommand(kCmdAbout);
   } else if (command == QStringLiteral("closeabout")) {

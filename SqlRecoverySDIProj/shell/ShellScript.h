@@ -10,6 +10,7 @@
 //   expand A/B/C       opens that node in the tree
 //   waitsplash         until the splash screen has gone
 //   next | previous    the pager's buttons
+//   filter TEXT        the text of the filter over the records page
 //   about | closeabout the About box
 //   size W H           resizes the main window
 //   shot FILE          saves a picture of the screen (the window offscreen)

@@ -1,5 +1,6 @@
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -256,6 +257,24 @@ class CMainFrameTest : public QObject {
     const QModelIndex name = f.model().index(1, 0, columns);
     QCOMPARE(name.data(Qt::DisplayRole).toString(), QStringLiteral("name  nvarchar(40)"));
     QCOMPARE(name.data(Qt::ToolTipRole).toString(), QStringLiteral("Stored as nvarchar(80)"));
+
+    // The filter hides the rows of the page that do not hold its text and
+    // counts those that do; the next page is filtered by the same text.
+    QVERIFY(pager.filterBox()->isVisible());
+    pager.filterBox()->setText(QString::fromUtf16(u"订单 5"));
+    QCOMPARE(pager.filterCount()->text(), QStringLiteral("111 of 1000 rows"));
+    QVERIFY(!grid.isRowHidden(4));    // 5
+    QVERIFY(grid.isRowHidden(5));     // 6
+    QVERIFY(!grid.isRowHidden(499));  // 500
+    QTest::mouseClick(pager.nextButton(), Qt::LeftButton);
+    SHELL_WAIT_IDLE(*f.frame);
+    QCOMPARE(pager.filterCount()->text(), QStringLiteral("0 of 1000 rows"));
+    QVERIFY(grid.isRowHidden(0));
+    pager.filterBox()->clear();
+    QVERIFY(!grid.isRowHidden(0));
+    QVERIFY(!pager.filterCount()->isVisible());
+    QTest::mouseClick(pager.previousButton(), Qt::LeftButton);
+    SHELL_WAIT_IDLE(*f.frame);
 
     struct Page {
       std::function<void()> action;

@@ -44,6 +44,9 @@ shot $OUT/05-records-page-3.png
 filter item Q
 shot $OUT/05b-records-filtered.png
 filter
+treefilter cust
+shot $OUT/05c-tree-filtered.png
+treefilter
 click Views/vCustomerOrders
 wait
 shot $OUT/06-view-text.png

@@ -15,4 +15,9 @@ struct RowFilterResult {
   std::size_t matchCount = 0;
 };
 
+// text with its letters case folded (unit by unit), for matching.
+std::u16string foldedText(std::u16string_view text);
+// Whether text holds needle, letter case aside; needle already folded.
+bool containsFolded(std::u16string_view text, std::u16string_view foldedNeedle);
+
 RowFilterResult filterRows(const std::vector<std::vector<std::u16string>>& rows, std::u16string_view text);

@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <unordered_set>
+#include <vector>
 
+#include "browse/TreeFilter.h"
 #include "shell/ObjectTreeModel.h"
+#include "shell/QtText.h"
 
 namespace {
 
@@ -78,14 +83,24 @@ void ObjectTreeView::mousePressEvent(QMouseEvent* event) {
 }
 
 CFileView::CFileView(ObjectTreeModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), tree_(new ObjectTreeView(this)) {
+    : QWidget(parent), model_(model), tree_(new ObjectTreeView(this)), filter_(new QLineEdit(this)) {
   tree_->setObjectName(QStringLiteral("objectTree"));
   tree_->setModel(&model_);
+  filter_->setObjectName(QStringLiteral("treeFilter"));
+  filter_->setPlaceholderText(QStringLiteral("Filter tables, views, procedures, columns"));
+  filter_->setClearButtonEnabled(true);
   setFocusPolicy(Qt::StrongFocus);
   setFocusProxy(tree_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(1, 1, 1, 1);
+  layout->setSpacing(2);
+  layout->addWidget(filter_);
   layout->addWidget(tree_);
+  connect(filter_, &QLineEdit::textChanged, this, &CFileView::applyFilter);
+  // Nodes added later (a table's structure, a new file) are filtered too.
+  connect(&model_, &QAbstractItemModel::rowsInserted, this, [this] {
+    if (!filter_->text().isEmpty()) applyFilter();
+  });
   connect(tree_, &ObjectTreeView::labelClicked, this,
           [this](const QModelIndex& index) { Q_EMIT labelClicked(model_.nodeAt(index)); });
   connect(&model_, &ObjectTreeModel::selectionChanged, this, &CFileView::showCoreSelection);
@@ -119,4 +134,24 @@ void CFileView::paintEvent(QPaintEvent* event) {
 void CFileView::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   tree_->setFocus();
+}
+
+void CFileView::applyFilter() {
+  const std::u16string text = core(filter_->text());
+  const std::unordered_set<TreeNode> shown = visibleTreeNodes(model_.coreTree(), text);
+  // Every row the view has, from the top down.
+  std::vector<QModelIndex> pending = {QModelIndex()};
+  while (!pending.empty()) {
+    const QModelIndex parent = pending.back();
+    pending.pop_back();
+    for (int r = 0; r < model_.rowCount(parent); ++r) {
+      const QModelIndex index = model_.index(r, 0, parent);
+      const bool visible = shown.contains(model_.nodeAt(index));
+      tree_->setRowHidden(r, parent, !visible);
+      if (!visible) continue;
+      // The way to what matched is opened.
+      if (!text.empty() && model_.rowCount(index) > 0) tree_->expand(index);
+      pending.push_back(index);
+    }
+  }
 }

@@ -10,6 +10,7 @@
 #include "browse/ObjectTree.h"
 
 class ObjectTreeModel;
+class QLineEdit;
 
 class ObjectTreeView : public QTreeView {
   Q_OBJECT
@@ -37,6 +38,8 @@ class CFileView : public QWidget {
  public:
   CFileView(ObjectTreeModel& model, QWidget* parent = nullptr);
   ObjectTreeView* tree() const { return tree_; }
+  // The filter over the tree's names (tables, views, procedures, columns).
+  QLineEdit* filterBox() const { return filter_; }
 
  Q_SIGNALS:
   void labelClicked(TreeNode node);
@@ -47,7 +50,11 @@ class CFileView : public QWidget {
 
  private:
   void showCoreSelection(const QModelIndex& index);
+  // Hides the rows the filter's text leaves out, opening the way to the
+  // rest.
+  void applyFilter();
 
   ObjectTreeModel& model_;
   ObjectTreeView* tree_;
+  QLineEdit* filter_;
 };

@@ -25,6 +25,8 @@ class ObjectTreeModel : public QAbstractItemModel {
 
   TreeNode nodeAt(const QModelIndex& index) const;
   QModelIndex indexOf(TreeNode node) const;
+  // The core tree this model mirrors (its calls take the tree's lock).
+  const ObjectTree& coreTree() const { return tree_.model; }
   // The tree's selected node as last synchronised.
   TreeNode coreSelection() const { return selected_; }
   // The root and the fixed groups but "System Tables": shown open once filled.

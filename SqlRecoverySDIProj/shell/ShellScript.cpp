@@ -227,6 +227,8 @@ void ShellScript::step() {
     frame_.previousRecords();
   } else if (command == QStringLiteral("filter")) {
     frame_.pager()->filterBox()->setText(arg);
+  } else if (command == QStringLiteral("treefilter")) {
+    frame_.fileView()->filterBox()->setText(arg);
   } else if (command == QStringLiteral("about")) {
     frame_.runCommand(kCmdAbout);
   } else if (command == QStringLiteral("closeabout")) {

@@ -11,6 +11,7 @@
 //   waitsplash         until the splash screen has gone
 //   next | previous    the pager's buttons
 //   filter TEXT        the text of the filter over the records page
+//   treefilter TEXT    the text of the filter over the object tree
 //   about | closeabout the About box
 //   size W H           resizes the main window
 //   shot FILE          saves a picture of the screen (the window offscreen)

@@ -1,8 +1,8 @@
 // The records filter: rows holding a text in any field, letter case aside.
 
-#include "browse/RowFilter.h"
-
 #include <gtest/gtest.h>
+
+#include "browse/RowFilter.h"
 
 namespace {
 

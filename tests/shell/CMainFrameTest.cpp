@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 
 #include "ShellTestSupport.h"
 #include "corpus/CorpusFiles.h"
@@ -316,6 +317,32 @@ class CMainFrameTest : public QObject {
     QVERIFY(pager.textBox()->toPlainText().contains(QStringLiteral("CREATE VIEW dbo.vOrders")));
     QCOMPARE(pager.textBox()->font().family(), QStringLiteral("Arial"));
     QCOMPARE(pager.textBox()->font().pixelSize(), 16);
+
+    // The tree's filter: "order" keeps the Orders table (with the column
+    // structure the click built), the view and the procedure of that name,
+    // and the way down to them; the other tables go, and come back with
+    // the filter cleared.
+    QTreeView& view = *f.frame->fileView()->tree();
+    const QModelIndex userTables = f.node({QStringLiteral("Tables"), QStringLiteral("User Tables")});
+    const QModelIndex notes = shelltest::childNamed(f.model(), userTables, QStringLiteral("Notes"));
+    QVERIFY(notes.isValid());
+    f.frame->fileView()->filterBox()->setText(QStringLiteral("ORDER"));
+    QVERIFY(!view.isRowHidden(orders.row(), userTables));
+    QVERIFY(view.isRowHidden(notes.row(), userTables));
+    const QModelIndex views = f.node({QStringLiteral("Views")});
+    QVERIFY(!view.isRowHidden(views.row(), views.parent()));
+    QVERIFY(view.isExpanded(views));
+    QVERIFY(!view.isRowHidden(columns.row(), orders));
+    f.frame->fileView()->filterBox()->setText(QStringLiteral("name"));
+    // A column of the opened table keeps its table; the table that holds
+    // no such name goes.
+    QVERIFY(!view.isRowHidden(orders.row(), userTables));
+    QVERIFY(!view.isRowHidden(1, columns));
+    QVERIFY(view.isRowHidden(0, columns));
+    QVERIFY(view.isRowHidden(notes.row(), userTables));
+    f.frame->fileView()->filterBox()->clear();
+    QVERIFY(!view.isRowHidden(notes.row(), userTables));
+    QVERIFY(!view.isRowHidden(0, columns));
   }
 
   void aBoxKeptOpenByAWorkerDoesNotBlockTheNextLoad() {

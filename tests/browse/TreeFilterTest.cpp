@@ -1,9 +1,9 @@
 // The tree filter: matching nodes, the way down to them and what hangs
 // below them stay; the rest is hidden.
 
-#include "browse/TreeFilter.h"
-
 #include <gtest/gtest.h>
+
+#include "browse/TreeFilter.h"
 
 namespace {
 

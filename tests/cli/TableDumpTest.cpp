@@ -107,12 +107,19 @@ TEST(TableDumpTest, DumpWritesSchemaRowsAndTableList) {
   EXPECT_NE(list.find("\tOrder Details\tOrder%20Details\t2\t1\n"), std::string::npos) << list;
 }
 
-// Every file of a folder, by name.
+// Every file of a folder, by name. Where the dump came from (recovery.json,
+// the "# " lines of damage.tsv) names the run's times, which two runs need
+// not share: those are kept without their values.
 std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::string name = entry.path().filename().string();
+    if (name == "recovery.json") text = "present";
+    if (name == "damage.tsv")
+      while (text.starts_with("# ")) text.erase(0, text.find('\n') + 1);
+    files[name] = text;
   }
   return files;
 }

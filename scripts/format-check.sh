@@ -5,7 +5,8 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
-mapfile -t FILES < <(git ls-files '*.cpp' '*.h')
+# Files not yet added count too: a new file is checked before its commit.
+mapfile -t FILES < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
 if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${FILES[@]}"
   exit 0

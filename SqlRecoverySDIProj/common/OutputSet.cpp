@@ -53,7 +53,9 @@ bool OutputSet::append(const std::filesystem::path& path, std::string_view bytes
 bool OutputSet::ensureFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (std::filesystem::is_directory(folder)) return true;
+  // The error_code forms: a folder that cannot be looked at must not throw.
+  std::error_code seen;
+  if (std::filesystem::is_directory(folder, seen)) return true;
   std::lock_guard<std::mutex> guard(lock_);
   return failLocked(folder, ec ? ec.value() : ENOTDIR);
 }

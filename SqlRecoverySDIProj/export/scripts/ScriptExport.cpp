@@ -331,7 +331,8 @@ std::u16string ScriptExport::run() {
   const std::filesystem::path shellPath = pathOf(joinPathText(databaseFolder_, ShellReplayScript::kFileName));
   // Something that is no file in the batch file's place cannot be
   // replaced: the export does not start.
-  if (std::filesystem::exists(pathOf(batchPath), removed) && !std::filesystem::is_regular_file(pathOf(batchPath))) {
+  if (std::filesystem::exists(pathOf(batchPath), removed) &&
+      !std::filesystem::is_regular_file(pathOf(batchPath), removed)) {
     line(u"Can not open  File \" " + batchPath + u" \"");
     end();
     return {};
